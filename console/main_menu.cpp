@@ -1,0 +1,107 @@
+#include "console/main_menu.h"
+
+#include <cstdint>
+#include <iostream>
+
+#include "io/console_io.h"
+
+namespace {
+
+void writeMenu() {
+  io::writeLine("********************* Binary Tree *********************");
+  io::writeLine("====================== Main Menu ======================");
+  io::writeLine("1. Insert");
+  io::writeLine("2. Delete");
+  io::writeLine("3. Find");
+  io::writeLine("4. Update");
+  io::writeLine("5. Print Inorder");
+  io::writeLine("6. Print Preorder");
+  io::writeLine("7. Print Postorder");
+  io::writeLine("0. Exit");
+  io::writeText("Please make your selection between (0-7):");
+}
+
+void answerInvalidChoice() {
+  io::writeLine("\n Enter numbers between 1-7 ");
+  io::writeText("\n");
+}
+
+void sayFarewell() { io::writeLine("Thank You for using my Program! BYE!!!!!!!"); }
+
+void runInsertRow(StudentTree& tree) {
+  std::int32_t id = 0;
+  std::int32_t phone = 0;
+  io::NameBuffer firstName;
+  io::NameBuffer lastName;
+  io::writeText("\nEnter a new Student's ID: ");
+  if (!io::readNumber(id)) return;
+  io::writeText("Enter Student's First Name: ");
+  if (!io::readWord(firstName)) return;
+  io::writeText("Enter Student's Last Name: ");
+  if (!io::readWord(lastName)) return;
+  io::writeText("Enter Student's phone Number: ");
+  if (!io::readNumber(phone)) return;
+  tree.insert(id, phone, firstName, lastName);
+}
+
+template <typename Operation>
+void runIdRow(StudentTree& tree, Operation operation) {
+  std::int32_t id = 0;
+  io::writeText("\nEnter Student's ID: ");
+  if (io::readNumber(id)) (tree.*operation)(id);
+}
+
+}  // namespace
+
+void StudentTree::runMenu() {
+  for (;;) {
+    writeMenu();
+    std::int32_t choice = -1;
+    if (io::readNumber(choice)) {
+      switch (choice) {
+        case 0:
+          sayFarewell();
+          return;
+        case 1:
+          runInsertRow(*this);
+          break;
+        case 2:
+          runIdRow(*this, &StudentTree::remove);
+          break;
+        case 3:
+          runIdRow(*this, &StudentTree::find);
+          break;
+        case 4:
+          runIdRow(*this, &StudentTree::update);
+          break;
+        case 5:
+          io::writeLine("\n\n Inorder: ");
+          printInorder(root);
+          break;
+        case 6:
+          io::writeLine("\n\n Preorder: ");
+          printPreorder(root);
+          break;
+        case 7:
+          io::writeLine("\n\n Postorder: ");
+          printPostorder(root);
+          break;
+        default:
+          answerInvalidChoice();
+          continue;
+      }
+    }
+    // A failed entry, in the choice or inside the row, is answered here once.
+    if (std::cin.fail()) {
+      if (std::cin.eof()) {
+        sayFarewell();
+        return;
+      }
+      std::cin.clear();
+      io::dropRestOfLine();
+      answerInvalidChoice();
+      continue;
+    }
+    io::writeLine("\n");
+  }
+}

@@ -1,0 +1,12 @@
+// Program start-up: the banner, the register of the run with its seven sample
+// records, and the main menu. Nothing runs before it or after it.
+#ifndef STUDENT_REGISTER_CONSOLE_STARTUP_H_
+#define STUDENT_REGISTER_CONSOLE_STARTUP_H_
+
+// Two lines of 54 asterisks and an empty line.
+void showBanner();
+
+// The whole run: banner, sample records, menu. Returns the exit status, 0.
+int runRegister();
+
+#endif  // STUDENT_REGISTER_CONSOLE_STARTUP_H_

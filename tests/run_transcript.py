@@ -1,0 +1,35 @@
+"""Runs the program on one transcript input and compares everything it does.
+
+Usage: run_transcript.py PROGRAM CASE.in
+
+The expected standard output is CASE.out beside the input. Standard error must
+stay empty and the exit status must be 0.
+"""
+import difflib
+import pathlib
+import subprocess
+import sys
+
+
+def main() -> int:
+    program, case_in = sys.argv[1], pathlib.Path(sys.argv[2])
+    expected = case_in.with_suffix(".out").read_bytes()
+    run = subprocess.run([program], input=case_in.read_bytes(), capture_output=True, timeout=60)
+    problems = []
+    if run.returncode != 0:
+        problems.append(f"exit status {run.returncode}, expected 0")
+    if run.stderr:
+        problems.append(f"standard error is not empty: {run.stderr[:200]!r}")
+    if run.stdout != expected:
+        diff = difflib.unified_diff(
+            expected.decode("utf-8", "backslashreplace").splitlines(keepends=True),
+            run.stdout.decode("utf-8", "backslashreplace").splitlines(keepends=True),
+            "expected", "actual")
+        problems.append("standard output differs:\n" + "".join(diff))
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
