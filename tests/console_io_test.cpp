@@ -1,0 +1,146 @@
+#include "io/console_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tests/console_capture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+enum class Outcome { kValue, kFailed, kEnded };
+
+Outcome outcome() {
+  if (!std::cin.fail()) return Outcome::kValue;
+  return std::cin.eof() ? Outcome::kEnded : Outcome::kFailed;
+}
+
+struct NumberCase {
+  std::string input;
+  Outcome expected;
+  std::int32_t value;
+  std::string unread;
+};
+
+class NumberEntry : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberEntry, ReadsOneItemAndLeavesTheRest) {
+  const NumberCase& c = GetParam();
+  ConsoleCapture console(c.input);
+  std::int32_t value = -99;
+  const bool read = io::readNumber(value);
+  EXPECT_EQ(read, c.expected == Outcome::kValue);
+  EXPECT_EQ(outcome(), c.expected);
+  if (read) {
+    EXPECT_EQ(value, c.value);
+  }
+  EXPECT_EQ(console.unread(), c.unread);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberEntry,
+    testing::Values(NumberCase{" \t\n 42 rest", Outcome::kValue, 42, " rest"},
+                    NumberCase{"+7x", Outcome::kValue, 7, "x"},
+                    NumberCase{"0005551234\n", Outcome::kValue, 5551234, "\n"},
+                    NumberCase{"-0", Outcome::kValue, 0, ""},
+                    NumberCase{"-2147483648\n", Outcome::kValue, INT32_MIN, "\n"},
+                    NumberCase{"2147483647", Outcome::kValue, INT32_MAX, ""},
+                    NumberCase{"2147483648\n", Outcome::kFailed, 0, "\n"},
+                    NumberCase{"-2147483649 5", Outcome::kFailed, 0, " 5"},
+                    NumberCase{"123456789012345678901234567890 x", Outcome::kFailed, 0, " x"},
+                    NumberCase{"abc", Outcome::kFailed, 0, "abc"},
+                    NumberCase{"- 5", Outcome::kFailed, 0, " 5"},
+                    NumberCase{"\0"s + "7", Outcome::kFailed, 0, "\0"s + "7"},
+                    NumberCase{"-", Outcome::kEnded, 0, ""},
+                    NumberCase{"99999999999", Outcome::kEnded, 0, ""},
+                    NumberCase{"", Outcome::kEnded, 0, ""},
+                    NumberCase{" \n\t\r\v\f", Outcome::kEnded, 0, ""}));
+
+struct WordCase {
+  std::string input;
+  Outcome expected;
+  std::string word;
+  std::string unread;
+};
+
+class WordEntry : public testing::TestWithParam<WordCase> {};
+
+TEST_P(WordEntry, ReadsOneWordIntoTheBuffer) {
+  const WordCase& c = GetParam();
+  ConsoleCapture console(c.input);
+  io::NameBuffer word;
+  const bool read = io::readWord(word);
+  EXPECT_EQ(read, c.expected == Outcome::kValue);
+  EXPECT_EQ(outcome(), c.expected);
+  if (read) {
+    EXPECT_EQ(std::string(word), c.word);
+  }
+  EXPECT_EQ(console.unread(), c.unread);
+}
+
+const std::string kEAcute = "\xC3\xA9";          // two bytes
+const std::string kEuro = "\xE2\x82\xAC";        // three bytes
+const std::string kFace = "\xF0\x9F\x98\x80";    // four bytes
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordEntry,
+    testing::Values(
+        WordCase{"  Odwin Hollerd", Outcome::kValue, "Odwin", " Hollerd"},
+        WordCase{"\n\nTam\tQuennford", Outcome::kValue, "Tam", "\tQuennford"},
+        WordCase{"last", Outcome::kValue, "last", ""},
+        WordCase{"Ann\0Lee"s, Outcome::kValue, "Ann", "\0Lee"s},
+        WordCase{std::string(99, 'a') + " next", Outcome::kValue, std::string(99, 'a'), " next"},
+        WordCase{std::string(150, 'a') + " next", Outcome::kValue, std::string(99, 'a'), " next"},
+        // A cut through a multi-byte character drops the whole character.
+        WordCase{std::string(98, 'a') + kEAcute + "zz ", Outcome::kValue, std::string(98, 'a'), " "},
+        WordCase{std::string(97, 'a') + kEAcute + "zz ", Outcome::kValue, std::string(97, 'a') + kEAcute, " "},
+        WordCase{std::string(97, 'a') + kEuro + " ", Outcome::kValue, std::string(97, 'a'), " "},
+        WordCase{std::string(98, 'a') + kEuro + " ", Outcome::kValue, std::string(98, 'a'), " "},
+        WordCase{std::string(96, 'a') + kEuro + "b ", Outcome::kValue, std::string(96, 'a') + kEuro, " "},
+        WordCase{std::string(96, 'a') + kFace + " ", Outcome::kValue, std::string(96, 'a'), " "},
+        // Bytes that are not UTF-8 are cut where the limit falls.
+        WordCase{std::string(120, '\x80') + " ", Outcome::kValue, std::string(99, '\x80'), " "},
+        WordCase{"\0Lee"s, Outcome::kFailed, "", "\0Lee"s},
+        WordCase{"", Outcome::kEnded, "", ""},
+        WordCase{"   \n", Outcome::kEnded, "", ""}));
+
+TEST(ConsoleOutput, TextWaitsAndLinesAndEntriesFlush) {
+  ConsoleCapture console("5 6");
+  io::writeText("prompt: ");
+  EXPECT_EQ(console.flushed(), "");
+  io::writeLine("line");
+  EXPECT_EQ(console.flushed(), "prompt: line\n");
+  io::writeText("ask ");
+  io::writeNumber(-2147483647 - 1);
+  io::writeText(" ");
+  io::writeNumber(0);
+  EXPECT_EQ(console.flushed(), "prompt: line\n");
+  std::int32_t value = 0;
+  ASSERT_TRUE(io::readNumber(value));
+  EXPECT_EQ(console.flushed(), "prompt: line\nask -2147483648 0");
+}
+
+TEST(ConsoleInput, EndOfInputStaysEnded) {
+  ConsoleCapture console("5");
+  std::int32_t value = 0;
+  ASSERT_TRUE(io::readNumber(value));
+  EXPECT_FALSE(std::cin.fail());
+  // More input arriving later must not be read once the end was met.
+  std::cin.rdbuf()->sputbackc('5');
+  EXPECT_FALSE(io::readNumber(value));
+  EXPECT_TRUE(std::cin.eof());
+}
+
+TEST(ConsoleInput, DropRestOfLineStopsAfterTheLineFeed) {
+  ConsoleCapture console("junk and more\nnext");
+  io::dropRestOfLine();
+  EXPECT_EQ(console.unread(), "next");
+  EXPECT_FALSE(std::cin.eof());
+  io::dropRestOfLine();
+  EXPECT_TRUE(std::cin.eof());
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Points std::cin and std::cout at string buffers for the life of a test and
+// puts the real ones back afterwards.
+#ifndef STUDENT_REGISTER_TESTS_CONSOLE_CAPTURE_H_
+#define STUDENT_REGISTER_TESTS_CONSOLE_CAPTURE_H_
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+// A string buffer that also remembers what had been written at its last
+// flush, so a test can tell what the user would already see.
+class FlushRecordingBuffer : public std::stringbuf {
+ public:
+  const std::string& flushed() const { return flushed_; }
+
+ protected:
+  int sync() override {
+    flushed_ = str();
+    return 0;
+  }
+
+ private:
+  std::string flushed_;
+};
+
+class ConsoleCapture {
+ public:
+  explicit ConsoleCapture(const std::string& input = "")
+      : input_(input), savedIn_(std::cin.rdbuf(&input_)), savedOut_(std::cout.rdbuf(&output_)) {
+    std::cin.clear();
+  }
+  ~ConsoleCapture() {
+    std::cin.rdbuf(savedIn_);
+    std::cout.rdbuf(savedOut_);
+    std::cin.clear();
+  }
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+  std::string output() const { return output_.str(); }
+  const std::string& flushed() const { return output_.flushed(); }
+  // What no entry has taken yet.
+  std::string unread() {
+    const auto taken = input_.pubseekoff(0, std::ios::cur, std::ios::in);
+    return input_.str().substr(static_cast<std::size_t>(taken));
+  }
+
+ private:
+  std::stringbuf input_;
+  FlushRecordingBuffer output_;
+  std::streambuf* savedIn_;
+  std::streambuf* savedOut_;
+};
+
+#endif  // STUDENT_REGISTER_TESTS_CONSOLE_CAPTURE_H_
