@@ -1,6 +1,8 @@
 #include "register/student_tree.h"
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -84,36 +86,28 @@ void walk(const StudentNode* start, Order order, Visit visit) {
 }  // namespace
 
 StudentTree::~StudentTree() {
-  // Rotating each left child up turns the tree into a right chain that is
-  // freed from the top, with no stack however deep the tree is.
-  while (root != nullptr) {
-    if (StudentNode* left = root->left) {
-      root->left = left->right;
-      left->right = root;
-      root = left;
-    } else {
-      StudentNode* next = root->right;
-      delete root;
-      root = next;
-    }
-  }
+  for (StudentNode* node : index) delete node;
 }
 
 void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstName,
                          const char* lastName) {
-  if (root == nullptr) {
-    root = makeNode(id, phone, firstName, lastName);
-    return;
+  StudentNode* fresh = makeNode(id, phone, firstName, lastName);
+  // After every record of an equal ID, as the descent sends it right of them.
+  const Index::const_iterator gap = index.upper_bound(id);
+  StudentNode* parent = hangingFrom(gap, nullptr);
+  if (parent == nullptr) {
+    root = fresh;
+  } else {
+    insertBelow(fresh, parent);
   }
-  insertBelow(id, phone, firstName, lastName, root);
+  index.insert(gap, fresh);
 }
 
-void StudentTree::insertBelow(std::int32_t id, std::int32_t phone, const char* firstName,
-                              const char* lastName, StudentNode* node) {
+void StudentTree::insertBelow(StudentNode* fresh, StudentNode* node) {
   for (;;) {
-    StudentNode*& next = id < node->id ? node->left : node->right;
+    StudentNode*& next = fresh->id < node->id ? node->left : node->right;
     if (next == nullptr) {
-      next = makeNode(id, phone, firstName, lastName);
+      next = fresh;
       return;
     }
     node = next;
@@ -123,6 +117,30 @@ void StudentTree::insertBelow(std::int32_t id, std::int32_t phone, const char* f
 StudentNode* StudentTree::findBelow(std::int32_t id, StudentNode* node) const {
   while (node != nullptr && node->id != id) node = id < node->id ? node->left : node->right;
   return node;
+}
+
+StudentTree::Index::const_iterator StudentTree::oldestOf(std::int32_t id) const {
+  const Index::const_iterator first = index.lower_bound(id);
+  return first != index.end() && (*first)->id == id ? first : index.end();
+}
+
+StudentNode* StudentTree::locate(std::int32_t id) const {
+  const Index::const_iterator oldest = oldestOf(id);
+  if (oldest != index.end()) return findBelow(id, *oldest);
+  // Absent: the search runs out below the node a new record of it would
+  // hang from.
+  return findBelow(id, hangingFrom(index.lower_bound(id), nullptr));
+}
+
+StudentNode* StudentTree::hangingFrom(Index::const_iterator gap, const StudentNode* node) const {
+  // Of the two neighbours one is an ancestor of the other, and the deeper
+  // one has the free link on the side of the gap. A predecessor's right link
+  // leads to the node itself or to a subtree that holds the successor.
+  if (gap != index.begin()) {
+    StudentNode* before = *std::prev(gap);
+    if (before->right == nullptr || before->right == node) return before;
+  }
+  return gap == index.end() ? nullptr : *gap;
 }
 
 void StudentTree::printInorder(const StudentNode* node) const {
@@ -138,7 +156,7 @@ void StudentTree::printPostorder(const StudentNode* node) const {
 }
 
 void StudentTree::find(std::int32_t id) const {
-  const StudentNode* match = findBelow(id, root);
+  const StudentNode* match = locate(id);
   if (match == nullptr) {
     io::writeLine(kNotFound);
     return;
@@ -147,7 +165,7 @@ void StudentTree::find(std::int32_t id) const {
 }
 
 void StudentTree::update(std::int32_t id) {
-  StudentNode* match = findBelow(id, root);
+  StudentNode* match = locate(id);
   if (match == nullptr) {
     io::writeLine(kNotFound);
     return;
@@ -168,20 +186,45 @@ void StudentTree::update(std::int32_t id) {
 }
 
 void StudentTree::remove(std::int32_t id) {
-  // The link that leads to the current node is kept in hand, so that the
-  // match can be cut off whether it hangs from a parent or is the root.
-  StudentNode** link = &root;
-  while (*link != nullptr && (*link)->id != id) {
-    link = id < (*link)->id ? &(*link)->left : &(*link)->right;
-  }
-  StudentNode* match = *link;
-  if (match == nullptr) {
+  const Index::const_iterator oldest = oldestOf(id);
+  if (oldest == index.end()) {
     io::writeLine(kNotFound);
-  } else if (match->left != nullptr || match->right != nullptr) {
-    io::writeLine("THE ROOT HAS NO CHILDREN");
-  } else {
-    *link = nullptr;
-    delete match;
-    io::writeLine("ID DELETED SUCCESSFULLY!!!");
+    return;
   }
+  StudentNode* match = *oldest;
+  if (match->left != nullptr || match->right != nullptr) {
+    io::writeLine("THE ROOT HAS NO CHILDREN");
+    return;
+  }
+  const Index::const_iterator gap = index.erase(oldest);
+  StudentNode* parent = hangingFrom(gap, match);
+  StudentNode*& link = parent == nullptr ? root : parent->left == match ? parent->left : parent->right;
+  link = nullptr;
+  delete match;
+  io::writeLine("ID DELETED SUCCESSFULLY!!!");
+}
+
+bool StudentTree::isWellFormed() const {
+  // Each node must lie within the bounds its ancestors set: [low, high).
+  struct Bounded {
+    const StudentNode* node;
+    std::int64_t low;
+    std::int64_t high;
+  };
+  std::vector<Bounded> pending;
+  if (root != nullptr) pending.push_back({root, INT64_MIN, INT64_MAX});
+  std::size_t count = 0;
+  while (!pending.empty()) {
+    const Bounded at = pending.back();
+    pending.pop_back();
+    ++count;
+    if (at.node->id < at.low || at.node->id >= at.high) return false;
+    if (at.node->left != nullptr) pending.push_back({at.node->left, at.low, at.node->id});
+    if (at.node->right != nullptr) pending.push_back({at.node->right, at.node->id, at.high});
+  }
+  if (count != index.size()) return false;
+  auto indexed = index.begin();
+  bool sameOrder = true;
+  walk(root, Order::kIn, [&](const StudentNode& node) { sameOrder = sameOrder && &node == *indexed++; });
+  return sameOrder;
 }

@@ -11,6 +11,20 @@
 // ID is smaller than a node's, right otherwise, and stop at the first node
 // holding the ID: of several records with one ID only the oldest is reached.
 //
+// Index. Beside the links the tree keeps an ordered index of its nodes: the
+// in-order sequence itself, equal IDs oldest first. It never changes the
+// shape; it only tells where a walk down from the root would end, so that
+// the walk need not be taken. That keeps every operation O(log n) even when
+// the tree is a chain. It rests on facts of a tree grown by plain insertion
+// and pruned only at the leaves:
+//   - a new node hangs below its in-order predecessor, as right child, when
+//     that one has no right child, and otherwise below its in-order
+//     successor, as left child;
+//   - the match of the search rule is the oldest record of the ID, the first
+//     of its equals in the index;
+//   - a leaf is the right child of its predecessor or else the left child of
+//     its successor.
+//
 // Ownership. The tree owns every node from its insertion until remove unlinks
 // and frees it; the nodes left at the end are freed by the destructor. No
 // walk recurses, so a register of any depth (one filled in ascending order of
@@ -30,6 +44,7 @@
 #define STUDENT_REGISTER_REGISTER_STUDENT_TREE_H_
 
 #include <cstdint>
+#include <set>
 
 #include "io/console_io.h"
 
@@ -70,12 +85,39 @@ class StudentTree {
   // The top node, empty when the register holds no records.
   const StudentNode* top() const { return root; }
 
+  // Self-check for tests: every node obeys the ordering rule and the index
+  // holds exactly the tree's nodes in in-order.
+  bool isWellFormed() const;
+
  private:
-  void insertBelow(std::int32_t id, std::int32_t phone, const char* firstName,
-                   const char* lastName, StudentNode* node);
+  // In-order by ID; a node inserted with an ID already present goes after
+  // its equals, which is where the tree puts it.
+  struct ById {
+    using is_transparent = void;
+    bool operator()(const StudentNode* a, const StudentNode* b) const { return a->id < b->id; }
+    bool operator()(const StudentNode* a, std::int32_t id) const { return a->id < id; }
+    bool operator()(std::int32_t id, const StudentNode* b) const { return id < b->id; }
+  };
+  using Index = std::multiset<StudentNode*, ById>;
+
+  // The plain descent from `node` until `fresh` is placed; `node` must lie
+  // on the path from the root that the new record would take. insert starts
+  // it at the end of that path, found in the index.
+  void insertBelow(StudentNode* fresh, StudentNode* node);
+  // The plain search from `node`, which must lie on the ID's search path.
   StudentNode* findBelow(std::int32_t id, StudentNode* node) const;
 
+  // The match of the search rule for `id`, or empty.
+  StudentNode* locate(std::int32_t id) const;
+  // The index entry of that match: the first of its equals, or end().
+  Index::const_iterator oldestOf(std::int32_t id) const;
+  // The node that a record hangs from (or would hang from, when `node` is
+  // empty) when its in-order neighbours are those on either side of `gap`.
+  // Empty for the root.
+  StudentNode* hangingFrom(Index::const_iterator gap, const StudentNode* node) const;
+
   StudentNode* root = nullptr;
+  Index index;
 };
 
 #endif  // STUDENT_REGISTER_REGISTER_STUDENT_TREE_H_
