@@ -86,7 +86,7 @@ void walk(const StudentNode* start, Order order, Visit visit) {
 }  // namespace
 
 StudentTree::~StudentTree() {
-  for (StudentNode* node : index) delete node;
+  for (const auto& entry : index) delete entry.second;
 }
 
 void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstName,
@@ -100,7 +100,7 @@ void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstN
   } else {
     insertBelow(fresh, parent);
   }
-  index.insert(gap, fresh);
+  index.emplace_hint(gap, id, fresh);
 }
 
 void StudentTree::insertBelow(StudentNode* fresh, StudentNode* node) {
@@ -121,12 +121,12 @@ StudentNode* StudentTree::findBelow(std::int32_t id, StudentNode* node) const {
 
 StudentTree::Index::const_iterator StudentTree::oldestOf(std::int32_t id) const {
   const Index::const_iterator first = index.lower_bound(id);
-  return first != index.end() && (*first)->id == id ? first : index.end();
+  return first != index.end() && first->first == id ? first : index.end();
 }
 
 StudentNode* StudentTree::locate(std::int32_t id) const {
   const Index::const_iterator oldest = oldestOf(id);
-  if (oldest != index.end()) return findBelow(id, *oldest);
+  if (oldest != index.end()) return findBelow(id, oldest->second);
   // Absent: the search runs out below the node a new record of it would
   // hang from.
   return findBelow(id, hangingFrom(index.lower_bound(id), nullptr));
@@ -137,10 +137,10 @@ StudentNode* StudentTree::hangingFrom(Index::const_iterator gap, const StudentNo
   // one has the free link on the side of the gap. A predecessor's right link
   // leads to the node itself or to a subtree that holds the successor.
   if (gap != index.begin()) {
-    StudentNode* before = *std::prev(gap);
+    StudentNode* before = std::prev(gap)->second;
     if (before->right == nullptr || before->right == node) return before;
   }
-  return gap == index.end() ? nullptr : *gap;
+  return gap == index.end() ? nullptr : gap->second;
 }
 
 void StudentTree::printInorder(const StudentNode* node) const {
@@ -191,7 +191,7 @@ void StudentTree::remove(std::int32_t id) {
     io::writeLine(kNotFound);
     return;
   }
-  StudentNode* match = *oldest;
+  StudentNode* match = oldest->second;
   if (match->left != nullptr || match->right != nullptr) {
     io::writeLine("THE ROOT HAS NO CHILDREN");
     return;
@@ -225,6 +225,6 @@ bool StudentTree::isWellFormed() const {
   if (count != index.size()) return false;
   auto indexed = index.begin();
   bool sameOrder = true;
-  walk(root, Order::kIn, [&](const StudentNode& node) { sameOrder = sameOrder && &node == *indexed++; });
+  walk(root, Order::kIn, [&](const StudentNode& node) { sameOrder = sameOrder && &node == (indexed++)->second; });
   return sameOrder;
 }

@@ -44,7 +44,8 @@
 #define STUDENT_REGISTER_REGISTER_STUDENT_TREE_H_
 
 #include <cstdint>
-#include <set>
+#include <map>
+#include <memory_resource>
 
 #include "io/console_io.h"
 
@@ -90,15 +91,11 @@ class StudentTree {
   bool isWellFormed() const;
 
  private:
-  // In-order by ID; a node inserted with an ID already present goes after
-  // its equals, which is where the tree puts it.
-  struct ById {
-    using is_transparent = void;
-    bool operator()(const StudentNode* a, const StudentNode* b) const { return a->id < b->id; }
-    bool operator()(const StudentNode* a, std::int32_t id) const { return a->id < id; }
-    bool operator()(std::int32_t id, const StudentNode* b) const { return id < b->id; }
-  };
-  using Index = std::multiset<StudentNode*, ById>;
+  // In-order by ID, each entry keeping its node's ID beside the link so that
+  // a lookup reads no node. An entry for an ID already present goes after
+  // its equals, which is where the tree puts the node. The entries come from
+  // a pool, which packs them more tightly than one heap block each.
+  using Index = std::pmr::multimap<std::int32_t, StudentNode*>;
 
   // The plain descent from `node` until `fresh` is placed; `node` must lie
   // on the path from the root that the new record would take. insert starts
@@ -117,7 +114,8 @@ class StudentTree {
   StudentNode* hangingFrom(Index::const_iterator gap, const StudentNode* node) const;
 
   StudentNode* root = nullptr;
-  Index index;
+  std::pmr::unsynchronized_pool_resource indexPool;
+  Index index{&indexPool};
 };
 
 #endif  // STUDENT_REGISTER_REGISTER_STUDENT_TREE_H_
