@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <streambuf>
 #include <vector>
 
@@ -59,36 +60,33 @@ void fill(StudentTree& tree, const std::vector<std::int32_t>& ids) {
   for (std::int32_t id : ids) tree.insert(id, 5550000, "First", "Last");
 }
 
-void BM_Insert(benchmark::State& state) {
-  const auto order = static_cast<Order>(state.range(0));
-  const auto ids = idsInOrder(order, static_cast<std::int32_t>(state.range(1)));
+void BM_Insert(benchmark::State& state, Order order) {
+  const auto ids = idsInOrder(order, static_cast<std::int32_t>(state.range(0)));
   for (auto _ : state) {
     StudentTree tree;
     fill(tree, ids);
     benchmark::DoNotOptimize(tree.top());
   }
-  state.SetComplexityN(state.range(1));
+  state.SetComplexityN(state.range(0));
 }
 
-void BM_Listings(benchmark::State& state) {
-  const auto order = static_cast<Order>(state.range(0));
+void BM_Listings(benchmark::State& state, Order order) {
   StudentTree tree;
-  fill(tree, idsInOrder(order, static_cast<std::int32_t>(state.range(1))));
+  fill(tree, idsInOrder(order, static_cast<std::int32_t>(state.range(0))));
   QuietConsole quiet;
   for (auto _ : state) {
     tree.printInorder(tree.top());
     tree.printPreorder(tree.top());
     tree.printPostorder(tree.top());
   }
-  state.SetComplexityN(state.range(1));
+  state.SetComplexityN(state.range(0));
 }
 
 // 10^5 finds, updates and deletes on a register of range(1) records, built
 // in the given order. Deletes take leaves from the bottom up, so each one is
 // at the far end of a chain.
-void BM_FindUpdateDelete(benchmark::State& state) {
-  const auto order = static_cast<Order>(state.range(0));
-  const auto n = static_cast<std::int32_t>(state.range(1));
+void BM_FindUpdateDelete(benchmark::State& state, Order order) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
   constexpr std::int32_t kOperations = 100000;
   const auto ids = idsInOrder(order, n);
   std::vector<std::int32_t> probes(ids.begin(), ids.end());
@@ -114,26 +112,35 @@ void BM_FindUpdateDelete(benchmark::State& state) {
   }
 }
 
-void orders(benchmark::internal::Benchmark* b, std::int64_t low, std::int64_t high) {
-  for (int order : {kAscending, kDescending, kZigzag, kRandom}) {
-    for (std::int64_t n = low; n <= high; n *= 4) b->Args({order, n});
-  }
-}
-
-BENCHMARK(BM_Insert)
-    ->Apply([](auto* b) { orders(b, 1 << 14, 1 << 20); })
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Listings)
-    ->Apply([](auto* b) { orders(b, 1 << 14, 1 << 20); })
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindUpdateDelete)
-    ->Args({kAscending, 1000000})
-    ->Args({kRandom, 1000000})
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Each order is a family of its own, so that each gets its own complexity fit.
+  const std::pair<const char*, Order> orders[] = {
+      {"ascending", kAscending}, {"descending", kDescending}, {"zigzag", kZigzag}, {"random", kRandom}};
+  for (const auto& [name, order] : orders) {
+    const std::string suffix = std::string("/") + name;
+    benchmark::RegisterBenchmark(("BM_Insert" + suffix).c_str(), BM_Insert, order)
+        ->RangeMultiplier(4)
+        ->Range(1 << 14, 1 << 20)
+        ->Complexity(benchmark::oNLogN)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_Listings" + suffix).c_str(), BM_Listings, order)
+        ->RangeMultiplier(4)
+        ->Range(1 << 14, 1 << 20)
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond);
+  }
+  // The chain against the balanced register of the same size.
+  for (const auto& [name, order] : {orders[0], orders[3]}) {
+    benchmark::RegisterBenchmark((std::string("BM_FindUpdateDelete/") + name).c_str(),
+                                 BM_FindUpdateDelete, order)
+        ->Arg(1000000)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -6,9 +6,6 @@
 #include "io/console_io.h"
 #include "register/student_tree.h"
 
-namespace {
-
-// Inserted in this order, the samples make a complete tree of depth three.
 void insertSampleRecords(StudentTree& tree) {
   tree.insert(5254, 5552121, "Irvia", "Dunmoore");
   tree.insert(8754, 5557854, "Garrik", "Trevane");
@@ -18,8 +15,6 @@ void insertSampleRecords(StudentTree& tree) {
   tree.insert(1110, 5558301, "Odwin", "Hollerd");
   tree.insert(6254, 5551236, "Tam", "Quennford");
 }
-
-}  // namespace
 
 void showBanner() {
   io::writeLine("******************************************************");

@@ -3,8 +3,14 @@
 #ifndef STUDENT_REGISTER_CONSOLE_STARTUP_H_
 #define STUDENT_REGISTER_CONSOLE_STARTUP_H_
 
+class StudentTree;
+
 // Two lines of 54 asterisks and an empty line.
 void showBanner();
+
+// The seven records every run starts with. Inserted in this order into an
+// empty register they make a complete tree of depth three.
+void insertSampleRecords(StudentTree& tree);
 
 // The whole run: banner, sample records, menu. Returns the exit status, 0.
 int runRegister();

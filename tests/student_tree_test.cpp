@@ -7,20 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "console/startup.h"
 #include "tests/console_capture.h"
 
 namespace {
-
-// The records start-up loads, in its order.
-void insertSamples(StudentTree& tree) {
-  tree.insert(5254, 5552121, "Irvia", "Dunmoore");
-  tree.insert(8754, 5557854, "Garrik", "Trevane");
-  tree.insert(4848, 5556547, "Ysa", "Carwen");
-  tree.insert(8854, 5552424, "Pelen", "Ashcombe");
-  tree.insert(5142, 5550022, "Elvra", "Vantorff");
-  tree.insert(1110, 5558301, "Odwin", "Hollerd");
-  tree.insert(6254, 5551236, "Tam", "Quennford");
-}
 
 // The shape as text: "id(left,right)", "-" for an empty link.
 std::string shape(const StudentNode* node) {
@@ -41,7 +31,7 @@ std::string talk(Operation operation, const std::string& input = "") {
 
 class SampleTree : public testing::Test {
  protected:
-  SampleTree() { insertSamples(tree); }
+  SampleTree() { insertSampleRecords(tree); }
   StudentTree tree;
 };
 

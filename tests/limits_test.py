@@ -1,0 +1,126 @@
+"""Holds the program to its limits on input far larger than a person types.
+
+Usage: limits_test.py PROGRAM long-input|deep-chain
+
+long-input  a 200 MB word as a first name, then a 200 MB line of garbage at
+            the menu: both are skipped as they are read, so peak memory stays
+            under 16 MB, and the dialogue goes on as for short input.
+deep-chain  a register of 10^6 records in ascending and in descending order
+            of ID (a single chain either way), listed three ways and deleted
+            from the bottom up, under a 1 MB stack: no walk may recurse.
+"""
+import mmap
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import threading
+
+MB = 1 << 20
+FAREWELL = b"Thank You for using my Program! BYE!!!!!!!\n"
+LISTING_END = b"\n\n*****"  # the separator, then the next menu
+# The sample records, deleted leaves first, so that the chain starts alone.
+EMPTY_THE_SAMPLES = b"".join(b"2\n%d\n" % i for i in (1110, 5142, 4848, 6254, 8854, 8754, 5254))
+
+
+def run(program, feed, stdout, stack_limit=None):
+    """Runs the program with `feed(pipe)` writing its input; returns status,
+    standard error and peak resident memory in bytes."""
+    def limit_stack():
+        if stack_limit:
+            resource.setrlimit(resource.RLIMIT_STACK, (stack_limit, stack_limit))
+
+    child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=stdout,
+                             stderr=subprocess.PIPE, preexec_fn=limit_stack)
+    errors = []
+    reader = threading.Thread(target=lambda: errors.append(child.stderr.read()))
+    reader.start()
+    feed(child.stdin)
+    child.stdin.close()
+    _, status, usage = os.wait4(child.pid, 0)
+    reader.join()
+    return status, errors[0], usage.ru_maxrss * 1024
+
+
+def write_repeated(pipe, piece, total):
+    block = piece * (MB // len(piece))
+    for _ in range(total // len(block)):
+        pipe.write(block)
+
+
+def long_input(program):
+    def feed(pipe):
+        pipe.write(b"1\n5\n")
+        write_repeated(pipe, b"x", 200 * MB)
+        pipe.write(b" Last 5551234\n")
+        write_repeated(pipe, b"garbage!", 200 * MB)
+        pipe.write(b"\n3\n5\n0\n")
+
+    with tempfile.TemporaryFile() as out:
+        status, errors, peak = run(program, feed, out)
+        out.seek(0)
+        output = out.read()
+    assert status == 0 and errors == b"", (status, errors[:200])
+    assert peak < 16 * MB, f"peak memory {peak / MB:.1f} MB"
+    assert len(output) < 10000, f"{len(output)} bytes of output"
+    assert b"\n Enter numbers between 1-7 \n" in output
+    assert b"Enter Student's ID: 5 5551234 " + b"x" * 99 + b"\n" in output
+    assert output.endswith(b"(0-7):" + FAREWELL)
+    print(f"long input: peak memory {peak / MB:.1f} MB")
+
+
+def listing(ids):
+    return b"".join(b"%d %d F%dL \n" % (i, 5550000 + i % 10000, i) for i in ids)
+
+
+def deep_chain(program, n=1000000):
+    for ascending in (True, False):
+        inserted = range(1, n + 1) if ascending else range(n, 0, -1)
+        bottom_up = reversed(inserted)  # the last record inserted is the deepest
+
+        def feed(pipe):
+            pipe.write(EMPTY_THE_SAMPLES)
+            pipe.write(b"".join(b"1\n%d\nF%d\nL\n%d\n" % (i, i, 5550000 + i % 10000) for i in inserted))
+            pipe.write(b"5\n6\n7\n")
+            pipe.write(b"".join(b"2\n%d\n" % i for i in bottom_up))
+            pipe.write(b"5\n0\n")
+
+        directory = "/dev/shm" if os.path.isdir("/dev/shm") else None
+        with tempfile.TemporaryFile(dir=directory) as out:
+            status, errors, _ = run(program, feed, out, stack_limit=MB)
+            assert status == 0 and errors == b"", (ascending, status, errors[:200])
+            with mmap.mmap(out.fileno(), 0, access=mmap.ACCESS_READ) as screen:
+                check_chain_output(screen, n, ascending)
+        print(f"deep chain ({'ascending' if ascending else 'descending'}): passed")
+
+
+def check_chain_output(screen, n, ascending):
+    up, down = range(1, n + 1), range(n, 0, -1)
+    # A right chain from 1 lists pre-order as in-order; a left chain from n
+    # lists post-order as in-order.
+    expected = {b"Inorder": up, b"Preorder": up if ascending else down,
+                b"Postorder": down if ascending else up}
+    at = 0
+    for heading in (b"Inorder", b"Preorder", b"Postorder"):
+        start = screen.find(b"\n\n " + heading + b": \n", at)
+        assert start >= 0, heading
+        start = screen.find(b"\n", start + 3) + 1
+        end = screen.find(LISTING_END, start)
+        assert screen[start:end] == listing(expected[heading]), heading
+        at = end
+    # Every record was a leaf when its turn came, so the last listing is empty.
+    for refusal in (b"THE ROOT HAS NO CHILDREN", b"The ID Does not Exists in TREE"):
+        assert screen.find(refusal) < 0, refusal
+    last = screen.rfind(b"\n\n Inorder: \n")
+    assert screen[last:].startswith(b"\n\n Inorder: \n" + LISTING_END)
+    assert screen[-len(FAREWELL):] == FAREWELL
+
+
+def main():
+    program, case = sys.argv[1], sys.argv[2]
+    {"long-input": long_input, "deep-chain": deep_chain}[case](program)
+
+
+if __name__ == "__main__":
+    main()
