@@ -10,9 +10,9 @@
 #include <numeric>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
-#include <streambuf>
 #include <vector>
 
 #include "register/student_tree.h"
@@ -104,7 +104,8 @@ void BM_FindUpdateDelete(benchmark::State& state, Order order) {
     state.ResumeTiming();
     for (std::int32_t id : probes) tree->find(id);
     for (std::int32_t id : probes) tree->update(id);
-    for (std::int32_t i = 0; i < kOperations; ++i) tree->remove(ids[static_cast<std::size_t>(n - 1 - i)]);
+    for (std::int32_t i = 0; i < kOperations; ++i)
+      tree->remove(ids[static_cast<std::size_t>(n - 1 - i)]);
     state.PauseTiming();
     std::cin.rdbuf(savedIn);
     tree.reset();
@@ -116,8 +117,10 @@ void BM_FindUpdateDelete(benchmark::State& state, Order order) {
 
 int main(int argc, char** argv) {
   // Each order is a family of its own, so that each gets its own complexity fit.
-  const std::pair<const char*, Order> orders[] = {
-      {"ascending", kAscending}, {"descending", kDescending}, {"zigzag", kZigzag}, {"random", kRandom}};
+  const std::pair<const char*, Order> orders[] = {{"ascending", kAscending},
+                                                  {"descending", kDescending},
+                                                  {"zigzag", kZigzag},
+                                                  {"random", kRandom}};
   for (const auto& [name, order] : orders) {
     const std::string suffix = std::string("/") + name;
     benchmark::RegisterBenchmark(("BM_Insert" + suffix).c_str(), BM_Insert, order)

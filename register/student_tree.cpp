@@ -1,7 +1,7 @@
 #include "register/student_tree.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -12,19 +12,17 @@ constexpr std::string_view kNotFound = "The ID Does not Exists in TREE";
 
 // Stores firstName directly followed by lastName, cut to fit the field.
 void setName(io::NameBuffer& name, const char* firstName, const char* lastName) {
-  const std::size_t firstLength = std::strlen(firstName);
-  const std::size_t lastLength = std::strlen(lastName);
   constexpr std::size_t kMaxLength = io::kNameCapacity - 1;
-  if (firstLength + lastLength <= kMaxLength) {
-    std::memcpy(name, firstName, firstLength);
-    std::memcpy(name + firstLength, lastName, lastLength + 1);
-    return;
+  std::size_t length = 0;
+  for (const std::string_view part : {std::string_view(firstName), std::string_view(lastName)}) {
+    const std::size_t taken = std::min(part.size(), kMaxLength - length);
+    std::copy_n(part.data(), taken, name + length);
+    length += taken;
+    if (taken < part.size()) {
+      length = io::cutLength(std::string_view(name, length), part[taken]);
+      break;
+    }
   }
-  char joined[2 * io::kNameCapacity];
-  std::memcpy(joined, firstName, firstLength);
-  std::memcpy(joined + firstLength, lastName, lastLength);
-  const std::size_t length = io::cutLength(std::string_view(joined, kMaxLength), joined[kMaxLength]);
-  std::memcpy(name, joined, length);
   name[length] = '\0';
 }
 
@@ -60,8 +58,7 @@ void walk(const StudentNode* start, Order order, Visit visit) {
   const StudentNode* cameFrom = nullptr;
   while (!path.empty()) {
     const StudentNode* node = path.back();
-    const bool entering =
-        cameFrom == nullptr || cameFrom->left == node || cameFrom->right == node;
+    const bool entering = cameFrom == nullptr || cameFrom->left == node || cameFrom->right == node;
     const bool leftDone = entering || cameFrom == node->left;
     cameFrom = node;
     if (entering) {
@@ -198,7 +195,9 @@ void StudentTree::remove(std::int32_t id) {
   }
   const Index::const_iterator gap = index.erase(oldest);
   StudentNode* parent = hangingFrom(gap, match);
-  StudentNode*& link = parent == nullptr ? root : parent->left == match ? parent->left : parent->right;
+  StudentNode*& link = parent == nullptr       ? root
+                       : parent->left == match ? parent->left
+                                               : parent->right;
   link = nullptr;
   delete match;
   io::writeLine("ID DELETED SUCCESSFULLY!!!");
@@ -225,6 +224,7 @@ bool StudentTree::isWellFormed() const {
   if (count != index.size()) return false;
   auto indexed = index.begin();
   bool sameOrder = true;
-  walk(root, Order::kIn, [&](const StudentNode& node) { sameOrder = sameOrder && &node == (indexed++)->second; });
+  walk(root, Order::kIn,
+       [&](const StudentNode& node) { sameOrder = sameOrder && &node == (indexed++)->second; });
   return sameOrder;
 }

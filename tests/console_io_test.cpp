@@ -42,22 +42,20 @@ TEST_P(NumberEntry, ReadsOneItemAndLeavesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberEntry,
-    testing::Values(NumberCase{" \t\n 42 rest", Outcome::kValue, 42, " rest"},
-                    NumberCase{"+7x", Outcome::kValue, 7, "x"},
-                    NumberCase{"0005551234\n", Outcome::kValue, 5551234, "\n"},
-                    NumberCase{"-0", Outcome::kValue, 0, ""},
-                    NumberCase{"-2147483648\n", Outcome::kValue, INT32_MIN, "\n"},
-                    NumberCase{"2147483647", Outcome::kValue, INT32_MAX, ""},
-                    NumberCase{"2147483648\n", Outcome::kFailed, 0, "\n"},
-                    NumberCase{"-2147483649 5", Outcome::kFailed, 0, " 5"},
-                    NumberCase{"123456789012345678901234567890 x", Outcome::kFailed, 0, " x"},
-                    NumberCase{"abc", Outcome::kFailed, 0, "abc"},
-                    NumberCase{"- 5", Outcome::kFailed, 0, " 5"},
-                    NumberCase{"\0"s + "7", Outcome::kFailed, 0, "\0"s + "7"},
-                    NumberCase{"-", Outcome::kEnded, 0, ""},
-                    NumberCase{"99999999999", Outcome::kEnded, 0, ""},
-                    NumberCase{"", Outcome::kEnded, 0, ""},
-                    NumberCase{" \n\t\r\v\f", Outcome::kEnded, 0, ""}));
+    testing::Values(
+        NumberCase{" \t\n 42 rest", Outcome::kValue, 42, " rest"},
+        NumberCase{"+7x", Outcome::kValue, 7, "x"},
+        NumberCase{"0005551234\n", Outcome::kValue, 5551234, "\n"},
+        NumberCase{"-0", Outcome::kValue, 0, ""},
+        NumberCase{"-2147483648\n", Outcome::kValue, INT32_MIN, "\n"},
+        NumberCase{"2147483647", Outcome::kValue, INT32_MAX, ""},
+        NumberCase{"2147483648\n", Outcome::kFailed, 0, "\n"},
+        NumberCase{"-2147483649 5", Outcome::kFailed, 0, " 5"},
+        NumberCase{"123456789012345678901234567890 x", Outcome::kFailed, 0, " x"},
+        NumberCase{"abc", Outcome::kFailed, 0, "abc"}, NumberCase{"- 5", Outcome::kFailed, 0, " 5"},
+        NumberCase{"\0"s + "7", Outcome::kFailed, 0, "\0"s + "7"},
+        NumberCase{"-", Outcome::kEnded, 0, ""}, NumberCase{"99999999999", Outcome::kEnded, 0, ""},
+        NumberCase{"", Outcome::kEnded, 0, ""}, NumberCase{" \n\t\r\v\f", Outcome::kEnded, 0, ""}));
 
 struct WordCase {
   std::string input;
@@ -81,9 +79,9 @@ TEST_P(WordEntry, ReadsOneWordIntoTheBuffer) {
   EXPECT_EQ(console.unread(), c.unread);
 }
 
-const std::string kEAcute = "\xC3\xA9";          // two bytes
-const std::string kEuro = "\xE2\x82\xAC";        // three bytes
-const std::string kFace = "\xF0\x9F\x98\x80";    // four bytes
+const std::string kEAcute = "\xC3\xA9";        // two bytes
+const std::string kEuro = "\xE2\x82\xAC";      // three bytes
+const std::string kFace = "\xF0\x9F\x98\x80";  // four bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WordEntry,
@@ -95,16 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{std::string(99, 'a') + " next", Outcome::kValue, std::string(99, 'a'), " next"},
         WordCase{std::string(150, 'a') + " next", Outcome::kValue, std::string(99, 'a'), " next"},
         // A cut through a multi-byte character drops the whole character.
-        WordCase{std::string(98, 'a') + kEAcute + "zz ", Outcome::kValue, std::string(98, 'a'), " "},
-        WordCase{std::string(97, 'a') + kEAcute + "zz ", Outcome::kValue, std::string(97, 'a') + kEAcute, " "},
+        WordCase{std::string(98, 'a') + kEAcute + "zz ", Outcome::kValue, std::string(98, 'a'),
+                 " "},
+        WordCase{std::string(97, 'a') + kEAcute + "zz ", Outcome::kValue,
+                 std::string(97, 'a') + kEAcute, " "},
         WordCase{std::string(97, 'a') + kEuro + " ", Outcome::kValue, std::string(97, 'a'), " "},
         WordCase{std::string(98, 'a') + kEuro + " ", Outcome::kValue, std::string(98, 'a'), " "},
-        WordCase{std::string(96, 'a') + kEuro + "b ", Outcome::kValue, std::string(96, 'a') + kEuro, " "},
+        WordCase{std::string(96, 'a') + kEuro + "b ", Outcome::kValue, std::string(96, 'a') + kEuro,
+                 " "},
         WordCase{std::string(96, 'a') + kFace + " ", Outcome::kValue, std::string(96, 'a'), " "},
         // Bytes that are not UTF-8 are cut where the limit falls.
         WordCase{std::string(120, '\x80') + " ", Outcome::kValue, std::string(99, '\x80'), " "},
-        WordCase{"\0Lee"s, Outcome::kFailed, "", "\0Lee"s},
-        WordCase{"", Outcome::kEnded, "", ""},
+        WordCase{"\0Lee"s, Outcome::kFailed, "", "\0Lee"s}, WordCase{"", Outcome::kEnded, "", ""},
         WordCase{"   \n", Outcome::kEnded, "", ""}));
 
 TEST(ConsoleOutput, TextWaitsAndLinesAndEntriesFlush) {

@@ -42,7 +42,9 @@ class ReferenceTree {
     const std::string shown = line(*node) + "\n";
     node->name = first + last;
     node->phone = phone;
-    return shown + "Enter First Name: Enter Last Name: Enter new phone number: ID Updated SuccessFully!!!!\n";
+    return shown +
+           "Enter First Name: Enter Last Name: Enter new phone number: ID Updated "
+           "SuccessFully!!!!\n";
   }
 
   std::string remove(std::int32_t id) {
@@ -108,7 +110,8 @@ TEST_P(ModelTest, RegisterMatchesPlainDescentAfterEveryStep) {
   const Mix mix = GetParam();
   std::mt19937 random(mix.seed);
   auto pickId = [&] {
-    return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(mix.idRange)) - mix.idRange / 3;
+    return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(mix.idRange)) -
+           mix.idRange / 3;
   };
   StudentTree tree;
   ReferenceTree reference;
@@ -153,7 +156,8 @@ TEST_P(ModelTest, RegisterMatchesPlainDescentAfterEveryStep) {
     ASSERT_EQ(actual, expected) << "step " << step << ", id " << id;
     ASSERT_TRUE(tree.isWellFormed()) << "step " << step;
     for (int order = 0; order < 3; ++order) {
-      ASSERT_EQ(listing(tree, order), reference.listing(order)) << "step " << step << ", order " << order;
+      ASSERT_EQ(listing(tree, order), reference.listing(order))
+          << "step " << step << ", order " << order;
     }
   }
 }

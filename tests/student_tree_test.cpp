@@ -51,10 +51,11 @@ TEST_F(SampleTree, EqualIdsGoRightAndTheOlderIsFound) {
   tree.insert(5254, 2, "Third", "Copy");
   EXPECT_EQ(shape(tree.top()), "5254(4848(1110,5142),8754(6254(5254(-,5254),-),8854))");
   EXPECT_EQ(talk([&] { tree.find(5254); }), "5254 5552121 IrviaDunmoore\n");
-  EXPECT_EQ(talk([&] { tree.printInorder(tree.top()); }),
-            "1110 5558301 OdwinHollerd \n4848 5556547 YsaCarwen \n5142 5550022 ElvraVantorff \n"
-            "5254 5552121 IrviaDunmoore \n5254 1 SecondCopy \n5254 2 ThirdCopy \n"
-            "6254 5551236 TamQuennford \n8754 5557854 GarrikTrevane \n8854 5552424 PelenAshcombe \n");
+  EXPECT_EQ(
+      talk([&] { tree.printInorder(tree.top()); }),
+      "1110 5558301 OdwinHollerd \n4848 5556547 YsaCarwen \n5142 5550022 ElvraVantorff \n"
+      "5254 5552121 IrviaDunmoore \n5254 1 SecondCopy \n5254 2 ThirdCopy \n"
+      "6254 5551236 TamQuennford \n8754 5557854 GarrikTrevane \n8854 5552424 PelenAshcombe \n");
 }
 
 TEST_F(SampleTree, SignedIdsSortBelowPositiveOnes) {
@@ -124,7 +125,8 @@ TEST_F(SampleTree, RemoveDeletesLeavesOnlyFromTheBottomUp) {
   EXPECT_EQ(talk([&] { tree.remove(4848); }), deleted);
   EXPECT_EQ(shape(tree.top()), "5254(-,8754(6254,8854))");
 
-  for (std::int32_t id : {6254, 8854, 8754, 5254}) EXPECT_EQ(talk([&] { tree.remove(id); }), deleted);
+  for (std::int32_t id : {6254, 8854, 8754, 5254})
+    EXPECT_EQ(talk([&] { tree.remove(id); }), deleted);
   EXPECT_EQ(tree.top(), nullptr);
   EXPECT_EQ(talk([&] { tree.remove(5254); }), missing);
   EXPECT_EQ(talk([&] { tree.find(5254); }), missing);
@@ -161,8 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{std::string(50, 'a'), std::string(49, 'b'),
                              std::string(50, 'a') + std::string(49, 'b')},
                     NameCase{std::string(99, 'a'), std::string(99, 'b'), std::string(99, 'a')},
+                    NameCase{std::string(300, 'a'), "b", std::string(99, 'a')},
                     NameCase{"Ann", std::string(99, 'b'), "Ann" + std::string(96, 'b')},
-                    NameCase{std::string(97, 'b'), "\xE2\x82\xAC" "uro", std::string(97, 'b')},
+                    NameCase{std::string(97, 'b'),
+                             "\xE2\x82\xAC"
+                             "uro",
+                             std::string(97, 'b')},
                     NameCase{std::string(98, 'b'), "\xC3\xA9", std::string(98, 'b')},
                     NameCase{std::string(97, 'b'), "\xC3\xA9", std::string(97, 'b') + "\xC3\xA9"}));
 
@@ -174,7 +180,8 @@ TEST(StudentTreeDepth, ChainsOfAnyDepthAreWalkedWithoutRecursion) {
     for (std::int32_t i = 0; i < kCount; ++i) tree.insert(ascending ? i : kCount - i, i, "N", "");
     const std::string listing = talk([&] { tree.printPostorder(tree.top()); });
     EXPECT_EQ(static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n')), kCount);
-    EXPECT_EQ(talk([&] { tree.find(ascending ? kCount - 1 : 1); }).substr(0, 2), ascending ? "19" : "1 ");
+    EXPECT_EQ(talk([&] { tree.find(ascending ? kCount - 1 : 1); }).substr(0, 2),
+              ascending ? "19" : "1 ");
   }
 }
 
