@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/brief.h"
 #include "tests/console_capture.h"
 
 namespace {
@@ -24,6 +25,8 @@ struct NumberCase {
   std::int32_t value;
   std::string unread;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << brief(c.input); }
 
 class NumberEntry : public testing::TestWithParam<NumberCase> {};
 
@@ -63,6 +66,8 @@ struct WordCase {
   std::string word;
   std::string unread;
 };
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << brief(c.input); }
 
 class WordEntry : public testing::TestWithParam<WordCase> {};
 

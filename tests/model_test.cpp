@@ -104,6 +104,10 @@ struct Mix {
   int steps;
 };
 
+void PrintTo(const Mix& mix, std::ostream* os) {
+  *os << "seed " << mix.seed << ", " << mix.idRange << " IDs, " << mix.steps << " steps";
+}
+
 class ModelTest : public testing::TestWithParam<Mix> {};
 
 TEST_P(ModelTest, RegisterMatchesPlainDescentAfterEveryStep) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/startup.h"
+#include "tests/brief.h"
 #include "tests/console_capture.h"
 
 namespace {
@@ -147,6 +148,8 @@ struct NameCase {
   std::string last;
   std::string stored;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << brief(c.first) << " " << brief(c.last); }
 
 class JoinedName : public testing::TestWithParam<NameCase> {};
 
