@@ -72,19 +72,20 @@ def build_baseline_tools(workdir):
     return recorder, replayer
 
 
-def baseline_seconds(program, input_path, tools, workdir, repeat):
+def record_writes(program, input_path, tools, workdir):
+    """Runs the program once with the recorder; returns the replay command."""
     recorder, replayer = tools
     sizes, output = workdir / "write_sizes", workdir / "output"
     env = dict(os.environ, LD_PRELOAD=str(recorder), WRITE_SIZES=str(sizes))
     with open(input_path, "rb") as stdin, open(output, "wb") as stdout:
         subprocess.run([program], stdin=stdin, stdout=stdout, env=env, check=True)
-    return min(timed_run([replayer, output, sizes], os.devnull)[0] for _ in range(repeat))
+    return [replayer, output, sizes]
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
-    parser.add_argument("--sizes", default="100000,400000,1000000")
+    parser.add_argument("--sizes", default="100000,250000,400000,1000000")
     parser.add_argument("--orders", default=",".join(ORDERS))
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--baseline", action="store_true")
@@ -100,13 +101,19 @@ def main():
             for order in args.orders.split(","):
                 input_path = workdir / "input"
                 input_path.write_bytes(bulk_input(order, n))
-                runs = [timed_run([program], input_path) for _ in range(args.repeat)]
+                replay = record_writes(program, input_path, tools, workdir) if tools else None
+                runs, base = [], []
+                # Program and replay take turns, so that a change in the
+                # machine's load falls on both alike.
+                for _ in range(args.repeat):
+                    runs.append(timed_run([program], input_path))
+                    if replay:
+                        base.append(timed_run(replay, os.devnull)[0])
                 seconds = min(r[0] for r in runs)
                 peak = max(r[1] for r in runs)
                 row = f"{order:<11}{n:>9}{seconds:>10.3f}{peak / 2**20:>10.1f}{peak / n:>10.1f}"
-                if tools:
-                    base = baseline_seconds(program, input_path, tools, workdir, args.repeat)
-                    row += f"{base:>14.3f}{seconds / base:>7.2f}"
+                if replay:
+                    row += f"{min(base):>14.3f}{seconds / min(base):>7.2f}"
                 print(row, flush=True)
 
 

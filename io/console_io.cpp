@@ -1,8 +1,6 @@
 #include "io/console_io.h"
 
-#include <charconv>
 #include <iostream>
-#include <iterator>
 #include <limits>
 #include <streambuf>
 
@@ -68,12 +66,6 @@ void writeLine(std::string_view text) {
   out->sputn(text.data(), static_cast<std::streamsize>(text.size()));
   out->sputc('\n');
   out->pubsync();
-}
-
-void writeNumber(std::int32_t value) {
-  char digits[std::numeric_limits<std::int32_t>::digits10 + 2];
-  const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-  writeText(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 bool readNumber(std::int32_t& value) {

@@ -39,8 +39,6 @@ using NameBuffer = char[kNameCapacity];
 
 void writeText(std::string_view text);
 void writeLine(std::string_view text);
-// Decimal, with a minus sign when negative and nothing else; no flush.
-void writeNumber(std::int32_t value);
 
 bool readNumber(std::int32_t& value);
 bool readWord(NameBuffer& word);

@@ -1,6 +1,8 @@
 #include "register/student_tree.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
@@ -33,14 +35,21 @@ StudentNode* makeNode(std::int32_t id, std::int32_t phone, const char* firstName
   return node;
 }
 
-// "<id> <phone> <name>" followed by `ending`, written as one line.
+// "<id> <phone> <name>" followed by `ending`, written as one line. It is
+// put together here first so that the stream takes it in one piece: the
+// listings write one of these per record.
 void writeRecordLine(const StudentNode& node, std::string_view ending) {
-  io::writeNumber(node.id);
-  io::writeText(" ");
-  io::writeNumber(node.phone);
-  io::writeText(" ");
-  io::writeText(node.name);
-  io::writeLine(ending);
+  constexpr std::size_t kNumberMax = 11;  // "-2147483648"
+  std::array<char, 2 * (kNumberMax + 1) + io::kNameCapacity + 1> line;
+  char* cursor = line.data();
+  for (const std::int32_t number : {node.id, node.phone}) {
+    cursor = std::to_chars(cursor, cursor + kNumberMax, number).ptr;
+    *cursor++ = ' ';
+  }
+  const std::string_view name(node.name);
+  cursor = std::copy(name.begin(), name.end(), cursor);
+  cursor = std::copy(ending.begin(), ending.end(), cursor);
+  io::writeLine(std::string_view(line.data(), static_cast<std::size_t>(cursor - line.data())));
 }
 
 void writeListingLine(const StudentNode& node) { writeRecordLine(node, " "); }

@@ -119,13 +119,11 @@ TEST(ConsoleOutput, TextWaitsAndLinesAndEntriesFlush) {
   io::writeLine("line");
   EXPECT_EQ(console.flushed(), "prompt: line\n");
   io::writeText("ask ");
-  io::writeNumber(-2147483647 - 1);
-  io::writeText(" ");
-  io::writeNumber(0);
+  io::writeText("again: ");
   EXPECT_EQ(console.flushed(), "prompt: line\n");
   std::int32_t value = 0;
   ASSERT_TRUE(io::readNumber(value));
-  EXPECT_EQ(console.flushed(), "prompt: line\nask -2147483648 0");
+  EXPECT_EQ(console.flushed(), "prompt: line\nask again: ");
 }
 
 TEST(ConsoleInput, EndOfInputStaysEnded) {

@@ -79,6 +79,15 @@ TEST_F(SampleTree, ListingsWriteEveryRecordInTheirOrder) {
   EXPECT_EQ(talk([&] { tree.printInorder(nullptr); }), "");
 }
 
+TEST(StudentTreeRecordLine, TheLongestRecordLineIsWrittenWhole) {
+  StudentTree tree;
+  const std::string name(99, 'n');
+  tree.insert(-2147483647 - 1, -2147483647 - 1, name.c_str(), "");
+  const std::string line = "-2147483648 -2147483648 " + name;
+  EXPECT_EQ(talk([&] { tree.find(-2147483647 - 1); }), line + "\n");
+  EXPECT_EQ(talk([&] { tree.printInorder(tree.top()); }), line + " \n");
+}
+
 TEST_F(SampleTree, FindWritesTheRecordLineOrNotFound) {
   EXPECT_EQ(talk([&] { tree.find(5142); }), "5142 5550022 ElvraVantorff\n");
   EXPECT_EQ(talk([&] { tree.find(5143); }), "The ID Does not Exists in TREE\n");
