@@ -33,22 +33,19 @@ void runInsertRow(StudentTree& tree) {
   std::int32_t phone = 0;
   io::NameBuffer firstName;
   io::NameBuffer lastName;
-  io::writeText("\nEnter a new Student's ID: ");
-  if (!io::readNumber(id)) return;
-  io::writeText("Enter Student's First Name: ");
-  if (!io::readWord(firstName)) return;
-  io::writeText("Enter Student's Last Name: ");
-  if (!io::readWord(lastName)) return;
-  io::writeText("Enter Student's phone Number: ");
-  if (!io::readNumber(phone)) return;
-  tree.insert(id, phone, firstName, lastName);
+  // Each prompt only once the answer before it was read.
+  if (io::ask("\nEnter a new Student's ID: ", id) &&
+      io::ask("Enter Student's First Name: ", firstName) &&
+      io::ask("Enter Student's Last Name: ", lastName) &&
+      io::ask("Enter Student's phone Number: ", phone)) {
+    tree.insert(id, phone, firstName, lastName);
+  }
 }
 
 template <typename Operation>
 void runIdRow(StudentTree& tree, Operation operation) {
   std::int32_t id = 0;
-  io::writeText("\nEnter Student's ID: ");
-  if (io::readNumber(id)) (tree.*operation)(id);
+  if (io::ask("\nEnter Student's ID: ", id)) (tree.*operation)(id);
 }
 
 }  // namespace

@@ -103,6 +103,16 @@ bool readWord(NameBuffer& word) {
   return true;
 }
 
+bool ask(std::string_view prompt, std::int32_t& number) {
+  writeText(prompt);
+  return readNumber(number);
+}
+
+bool ask(std::string_view prompt, NameBuffer& word) {
+  writeText(prompt);
+  return readWord(word);
+}
+
 void dropRestOfLine() {
   // Taken a character at a time and never peeked past the line feed: on a
   // terminal the next line does not exist yet, and the answer to this one

@@ -43,6 +43,10 @@ void writeLine(std::string_view text);
 bool readNumber(std::int32_t& value);
 bool readWord(NameBuffer& word);
 
+// A prompt written as text, then the entry that answers it.
+bool ask(std::string_view prompt, std::int32_t& number);
+bool ask(std::string_view prompt, NameBuffer& word);
+
 // Drops the input up to and including the next line feed, without holding it.
 void dropRestOfLine();
 

@@ -180,12 +180,10 @@ void StudentTree::update(std::int32_t id) {
   io::NameBuffer firstName;
   io::NameBuffer lastName;
   std::int32_t phone = 0;
-  io::writeText("Enter First Name: ");
-  if (!io::readWord(firstName)) return;
-  io::writeText("Enter Last Name: ");
-  if (!io::readWord(lastName)) return;
-  io::writeText("Enter new phone number: ");
-  if (!io::readNumber(phone)) return;
+  if (!(io::ask("Enter First Name: ", firstName) && io::ask("Enter Last Name: ", lastName) &&
+        io::ask("Enter new phone number: ", phone))) {
+    return;
+  }
   setName(match->name, firstName, lastName);
   match->phone = phone;
   io::writeLine("ID Updated SuccessFully!!!!");

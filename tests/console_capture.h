@@ -52,4 +52,12 @@ class ConsoleCapture {
   std::streambuf* savedOut_;
 };
 
+// Runs `operation` with `input` as the user's answers; returns its output.
+template <typename Operation>
+std::string talk(Operation operation, const std::string& input = "") {
+  ConsoleCapture console(input);
+  operation();
+  return console.output();
+}
+
 #endif  // STUDENT_REGISTER_TESTS_CONSOLE_CAPTURE_H_

@@ -91,11 +91,11 @@ class ReferenceTree {
 };
 
 std::string listing(const StudentTree& tree, int order) {
-  ConsoleCapture console;
-  if (order == 0) tree.printInorder(tree.top());
-  if (order == 1) tree.printPreorder(tree.top());
-  if (order == 2) tree.printPostorder(tree.top());
-  return console.output();
+  return talk([&] {
+    if (order == 0) tree.printInorder(tree.top());
+    if (order == 1) tree.printPreorder(tree.top());
+    if (order == 2) tree.printPostorder(tree.top());
+  });
 }
 
 struct Mix {
@@ -128,34 +128,23 @@ TEST_P(ModelTest, RegisterMatchesPlainDescentAfterEveryStep) {
     std::string actual;
     switch (random() % 6) {
       case 0:
-      case 1: {
+      case 1:
         reference.insert(id, phone, first + last);
-        ConsoleCapture console;
-        tree.insert(id, phone, first.c_str(), last.c_str());
-        actual = console.output();
+        actual = talk([&] { tree.insert(id, phone, first.c_str(), last.c_str()); });
         break;
-      }
-      case 2: {
+      case 2:
         expected = reference.remove(id);
-        ConsoleCapture console;
-        tree.remove(id);
-        actual = console.output();
+        actual = talk([&] { tree.remove(id); });
         break;
-      }
-      case 3: {
+      case 3:
         expected = reference.find(id);
-        ConsoleCapture console;
-        tree.find(id);
-        actual = console.output();
+        actual = talk([&] { tree.find(id); });
         break;
-      }
-      default: {
+      default:
         expected = reference.update(id, phone, first, last);
-        ConsoleCapture console(first + " " + last + " " + std::to_string(phone) + "\n");
-        tree.update(id);
-        actual = console.output();
+        actual =
+            talk([&] { tree.update(id); }, first + " " + last + " " + std::to_string(phone) + "\n");
         break;
-      }
     }
     ASSERT_EQ(actual, expected) << "step " << step << ", id " << id;
     ASSERT_TRUE(tree.isWellFormed()) << "step " << step;

@@ -22,14 +22,6 @@ std::string shape(const StudentNode* node) {
 
 const char* const kSampleShape = "5254(4848(1110,5142),8754(6254,8854))";
 
-// Runs one operation with `input` as the user's answers; returns its output.
-template <typename Operation>
-std::string talk(Operation operation, const std::string& input = "") {
-  ConsoleCapture console(input);
-  operation();
-  return console.output();
-}
-
 class SampleTree : public testing::Test {
  protected:
   SampleTree() { insertSampleRecords(tree); }
