@@ -1,9 +1,10 @@
 """Runs the program on one transcript input and compares everything it does.
 
-Usage: run_transcript.py PROGRAM CASE.in
+Usage: run_transcript.py PROGRAM CASE.in [ARGUMENT...]
 
 The expected standard output is CASE.out beside the input. Standard error must
-stay empty and the exit status must be 0.
+stay empty and the exit status must be 0. Any ARGUMENTs are given to the
+program, which must take no notice of them.
 """
 import difflib
 import pathlib
@@ -12,9 +13,9 @@ import sys
 
 
 def main() -> int:
-    program, case_in = sys.argv[1], pathlib.Path(sys.argv[2])
+    program, case_in, arguments = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3:]
     expected = case_in.with_suffix(".out").read_bytes()
-    run = subprocess.run([program], input=case_in.read_bytes(), capture_output=True, timeout=60)
+    run = subprocess.run([program, *arguments], input=case_in.read_bytes(), capture_output=True, timeout=60)
     problems = []
     if run.returncode != 0:
         problems.append(f"exit status {run.returncode}, expected 0")
