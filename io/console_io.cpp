@@ -48,7 +48,7 @@ bool fail() {
 // Flushes pending output, then skips white space. Returns the first character
 // of the item, or kEnd when the input has ended (before or during the skip).
 int startEntry() {
-  std::cout.flush();
+  std::cout.rdbuf()->pubsync();
   if (std::cin.eof()) return kEnd;
   int c = peek();
   while (isWhiteSpace(c)) c = advance();
