@@ -40,7 +40,7 @@ StudentNode* makeNode(std::int32_t id, std::int32_t phone, const char* firstName
 // listings write one of these per record.
 void writeRecordLine(const StudentNode& node, std::string_view ending) {
   constexpr std::size_t kNumberMax = 11;  // "-2147483648"
-  std::array<char, 2 * (kNumberMax + 1) + io::kNameCapacity + 1> line;
+  std::array<char, 2 * (kNumberMax + 1) + io::kNameCapacity + 1> line{};
   char* cursor = line.data();
   for (const std::int32_t number : {node.id, node.phone}) {
     cursor = std::to_chars(cursor, cursor + kNumberMax, number).ptr;
