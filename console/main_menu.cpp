@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <string_view>
 
 #include "io/console_io.h"
 
@@ -48,6 +49,12 @@ void runIdRow(StudentTree& tree, Operation operation) {
   if (io::ask("\nEnter Student's ID: ", id)) (tree.*operation)(id);
 }
 
+template <typename Listing>
+void runListingRow(const StudentTree& tree, std::string_view heading, Listing listing) {
+  io::writeLine(heading);
+  (tree.*listing)(tree.top());
+}
+
 }  // namespace
 
 void StudentTree::runMenu() {
@@ -72,16 +79,13 @@ void StudentTree::runMenu() {
           runIdRow(*this, &StudentTree::update);
           break;
         case 5:
-          io::writeLine("\n\n Inorder: ");
-          printInorder(root);
+          runListingRow(*this, "\n\n Inorder: ", &StudentTree::printInorder);
           break;
         case 6:
-          io::writeLine("\n\n Preorder: ");
-          printPreorder(root);
+          runListingRow(*this, "\n\n Preorder: ", &StudentTree::printPreorder);
           break;
         case 7:
-          io::writeLine("\n\n Postorder: ");
-          printPostorder(root);
+          runListingRow(*this, "\n\n Postorder: ", &StudentTree::printPostorder);
           break;
         default:
           answerInvalidChoice();
