@@ -19,28 +19,40 @@ Outcome outcome() {
   return std::cin.eof() ? Outcome::kEnded : Outcome::kFailed;
 }
 
-struct NumberCase {
+// One entry read from `input`: what it gives and what it leaves unread.
+template <typename Value>
+struct EntryCase {
   std::string input;
   Outcome expected;
-  std::int32_t value;
+  Value value;
   std::string unread;
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << brief(c.input); }
+template <typename Value>
+void PrintTo(const EntryCase<Value>& c, std::ostream* os) {
+  *os << brief(c.input);
+}
+
+template <typename Value, typename Read>
+void expectEntry(const EntryCase<Value>& c, Read read) {
+  ConsoleCapture console(c.input);
+  Value value{};
+  const bool delivered = read(value);
+  EXPECT_EQ(delivered, c.expected == Outcome::kValue);
+  EXPECT_EQ(outcome(), c.expected);
+  if (delivered) {
+    EXPECT_EQ(value, c.value);
+  }
+  EXPECT_EQ(console.unread(), c.unread);
+}
+
+using NumberCase = EntryCase<std::int32_t>;
+using WordCase = EntryCase<std::string>;
 
 class NumberEntry : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberEntry, ReadsOneItemAndLeavesTheRest) {
-  const NumberCase& c = GetParam();
-  ConsoleCapture console(c.input);
-  std::int32_t value = -99;
-  const bool read = io::readNumber(value);
-  EXPECT_EQ(read, c.expected == Outcome::kValue);
-  EXPECT_EQ(outcome(), c.expected);
-  if (read) {
-    EXPECT_EQ(value, c.value);
-  }
-  EXPECT_EQ(console.unread(), c.unread);
+  expectEntry(GetParam(), [](std::int32_t& value) { return io::readNumber(value); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,28 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"-", Outcome::kEnded, 0, ""}, NumberCase{"99999999999", Outcome::kEnded, 0, ""},
         NumberCase{"", Outcome::kEnded, 0, ""}, NumberCase{" \n\t\r\v\f", Outcome::kEnded, 0, ""}));
 
-struct WordCase {
-  std::string input;
-  Outcome expected;
-  std::string word;
-  std::string unread;
-};
-
-void PrintTo(const WordCase& c, std::ostream* os) { *os << brief(c.input); }
-
 class WordEntry : public testing::TestWithParam<WordCase> {};
 
 TEST_P(WordEntry, ReadsOneWordIntoTheBuffer) {
-  const WordCase& c = GetParam();
-  ConsoleCapture console(c.input);
-  io::NameBuffer word;
-  const bool read = io::readWord(word);
-  EXPECT_EQ(read, c.expected == Outcome::kValue);
-  EXPECT_EQ(outcome(), c.expected);
-  if (read) {
-    EXPECT_EQ(std::string(word), c.word);
-  }
-  EXPECT_EQ(console.unread(), c.unread);
+  expectEntry(GetParam(), [](std::string& value) {
+    io::NameBuffer word;
+    if (!io::readWord(word)) return false;
+    value = word;
+    return true;
+  });
 }
 
 const std::string kEAcute = "\xC3\xA9";        // two bytes
