@@ -110,14 +110,7 @@ void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstN
 }
 
 void StudentTree::insertBelow(StudentNode* fresh, StudentNode* node) {
-  for (;;) {
-    StudentNode*& next = fresh->id < node->id ? node->left : node->right;
-    if (next == nullptr) {
-      next = fresh;
-      return;
-    }
-    node = next;
-  }
+  (fresh->id < node->id ? node->left : node->right) = fresh;
 }
 
 StudentNode* StudentTree::findBelow(std::int32_t id, StudentNode* node) const {

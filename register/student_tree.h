@@ -97,9 +97,9 @@ class StudentTree {
   // a pool, which packs them more tightly than one heap block each.
   using Index = std::pmr::multimap<std::int32_t, StudentNode*>;
 
-  // The plain descent from `node` until `fresh` is placed; `node` must lie
-  // on the path from the root that the new record would take. insert starts
-  // it at the end of that path, found in the index.
+  // Hangs `fresh` from `node`, on the side its ID sends it. `node` is where
+  // the descent from the root would end, found in the index, so that link
+  // is empty.
   void insertBelow(StudentNode* fresh, StudentNode* node);
   // The plain search from `node`, which must lie on the ID's search path.
   StudentNode* findBelow(std::int32_t id, StudentNode* node) const;
