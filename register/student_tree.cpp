@@ -118,17 +118,20 @@ StudentNode* StudentTree::findBelow(std::int32_t id, StudentNode* node) const {
   return node;
 }
 
+bool StudentTree::holds(Index::const_iterator entry, std::int32_t id) const {
+  return entry != index.end() && entry->first == id;
+}
+
 StudentTree::Index::const_iterator StudentTree::oldestOf(std::int32_t id) const {
   const Index::const_iterator first = index.lower_bound(id);
-  return first != index.end() && first->first == id ? first : index.end();
+  return holds(first, id) ? first : index.end();
 }
 
 StudentNode* StudentTree::locate(std::int32_t id) const {
-  const Index::const_iterator oldest = oldestOf(id);
-  if (oldest != index.end()) return findBelow(id, oldest->second);
-  // Absent: the search runs out below the node a new record of it would
-  // hang from.
-  return findBelow(id, hangingFrom(index.lower_bound(id), nullptr));
+  // One lookup serves both ends of the search: the first of the ID's equals,
+  // or, when it is absent, the gap below whose node the search runs out.
+  const Index::const_iterator first = index.lower_bound(id);
+  return findBelow(id, holds(first, id) ? first->second : hangingFrom(first, nullptr));
 }
 
 StudentNode* StudentTree::hangingFrom(Index::const_iterator gap, const StudentNode* node) const {

@@ -108,6 +108,8 @@ class StudentTree {
   StudentNode* locate(std::int32_t id) const;
   // The index entry of that match: the first of its equals, or end().
   Index::const_iterator oldestOf(std::int32_t id) const;
+  // Whether `entry` is one of the ID's.
+  bool holds(Index::const_iterator entry, std::int32_t id) const;
   // The node that a record hangs from (or would hang from, when `node` is
   // empty) when its in-order neighbours are those on either side of `gap`.
   // Empty for the root.
