@@ -93,6 +93,8 @@ void StudentTree::runMenu() {
       }
     }
     // A failed entry, in the choice or inside the row, is answered here once.
+    // Output that has failed ends the run at once: no answer could be seen.
+    if (std::cout.bad()) return;
     if (std::cin.fail()) {
       if (std::cin.eof()) {
         sayFarewell();

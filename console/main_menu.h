@@ -14,7 +14,10 @@
 //     32-bit range, a name that starts with a zero byte): the rest of that
 //     input line is dropped, the row is abandoned with the register unchanged,
 //     and the invalid-choice answer is written as for choice 8;
-//   - the end of input at any entry: the farewell line, and runMenu returns.
+//   - the end of input at any entry, or an error reading it: the farewell
+//     line, and runMenu returns;
+//   - an error writing the output: runMenu returns at once, writing and
+//     reading nothing more.
 // A pass leaves nothing behind but the tree, so passes repeat without limit.
 #ifndef STUDENT_REGISTER_CONSOLE_MAIN_MENU_H_
 #define STUDENT_REGISTER_CONSOLE_MAIN_MENU_H_

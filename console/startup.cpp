@@ -1,9 +1,8 @@
 #include "console/startup.h"
 
-#include <iostream>
-
 #include "console/main_menu.h"
 #include "io/console_io.h"
+#include "io/console_streams.h"
 #include "register/student_tree.h"
 
 void insertSampleRecords(StudentTree& tree) {
@@ -23,12 +22,10 @@ void showBanner() {
 }
 
 int runRegister() {
-  // The C++ streams alone serve the console; their own buffers make a flush
-  // one write, with no C stdio underneath.
-  std::ios::sync_with_stdio(false);
+  io::ConsoleStreams console;
   showBanner();
   StudentTree tree;
   insertSampleRecords(tree);
   tree.runMenu();
-  return 0;
+  return console.faulted() ? 1 : 0;
 }

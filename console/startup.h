@@ -12,7 +12,9 @@ void showBanner();
 // empty register they make a complete tree of depth three.
 void insertSampleRecords(StudentTree& tree);
 
-// The whole run: banner, sample records, menu. Returns the exit status, 0.
+// The whole run, on the console's own streams: banner, sample records, menu.
+// Returns the exit status: 0, or 1 when reading the input or writing the
+// output failed.
 int runRegister();
 
 #endif  // STUDENT_REGISTER_CONSOLE_STARTUP_H_

@@ -46,10 +46,11 @@ bool fail() {
 }
 
 // Flushes pending output, then skips white space. Returns the first character
-// of the item, or kEnd when the input has ended (before or during the skip).
+// of the item, or kEnd when the input has ended (before or during the skip)
+// or the output has failed: once nothing can be shown, nothing more is read.
 int startEntry() {
   std::cout.rdbuf()->pubsync();
-  if (std::cin.eof()) return kEnd;
+  if (std::cin.eof() || std::cout.bad()) return kEnd;
   int c = peek();
   while (isWhiteSpace(c)) c = advance();
   return c;

@@ -19,7 +19,10 @@
 // Failure is carried by std::cin's state, never by exceptions:
 //   - an entry that cannot deliver a value sets failbit and returns false;
 //   - once the input has ended, eofbit stays set and every later entry fails
-//     at once without reading again (a terminal's Ctrl-D is taken once).
+//     at once without reading again (a terminal's Ctrl-D is taken once);
+//   - a read error shows as the end of input with badbit beside it;
+//   - once std::cout is bad (its writes failed), every entry fails at once
+//     without reading: a program that cannot be seen must not go on.
 // The caller abandons what it was doing; the menu decides the answer.
 //
 // Memory: nothing here holds more than one name buffer; long words and long

@@ -3,17 +3,11 @@
 Usage: memcheck_test.py PROGRAM
 
 Thousands of passes through every menu row, bad input included, must give no
-memcheck error and leave no block that the program itself allocated: the only
-blocks allowed at exit are the stream buffers that the C++ runtime sets up
-for the whole process when the streams are decoupled from C stdio.
+memcheck error and leave no block allocated at exit.
 """
 import random
-import re
 import subprocess
 import sys
-
-RUNTIME_STREAM_SETUP = "std::ios_base::sync_with_stdio"
-
 
 def session(steps=3000):
     pick = random.Random(20261222)
@@ -42,12 +36,8 @@ def main():
     report = run.stderr.decode(errors="replace")
     assert run.returncode == 0, f"status {run.returncode}\n{report[-3000:]}"
     assert "ERROR SUMMARY: 0 errors" in report, report[-3000:]
-    # Each loss record is a paragraph; every one left must come from the
-    # runtime's own stream set-up.
-    records = [r for r in re.split(r"\n==\d+== \n", report) if "are still reachable" in r]
-    foreign = [r for r in records if RUNTIME_STREAM_SETUP not in r]
-    assert not foreign, "blocks left at exit:\n" + "\n".join(foreign)
-    print(f"memcheck: no errors; {len(records)} runtime stream buffers left, nothing else")
+    assert "All heap blocks were freed" in report, report[-3000:]
+    print("memcheck: no errors, every block freed")
 
 
 if __name__ == "__main__":

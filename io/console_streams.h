@@ -1,0 +1,105 @@
+// The console's own stream buffers over the process's standard input and
+// output, and the scope in which std::cin and std::cout use them.
+//
+// Output. Bytes are gathered in the buffer and leave in one write() at each
+// flush (and only when a text outgrows the buffer, which no prompt does, in
+// more than one). A short write is continued, an interrupted one retried, and
+// a non-blocking descriptor that is full is waited for with poll(): nothing
+// written is ever lost.
+//
+// Input. Each refill is one read() of what the terminal or the pipe has now
+// (a terminal gives one line), so no entry waits for more than it needs.
+// Interrupted reads are retried and a non-blocking descriptor with nothing in
+// it is waited for. A read of no bytes is the end of input.
+//
+// Faults. Any other error of read() or write() marks the stream the buffer
+// serves with badbit; from then on the buffer transfers nothing. The input
+// buffer also reports the end of input, so callers see a read error as the
+// end of input with badbit beside it. No exception leaves a buffer and
+// nothing is written anywhere else: the console's callers answer the state.
+//
+// ConsoleStreams installs both buffers in std::cin and std::cout for its
+// lifetime and puts the originals back when it goes; it is meant to live in
+// the scope of the run, not as a global object.
+#ifndef STUDENT_REGISTER_IO_CONSOLE_STREAMS_H_
+#define STUDENT_REGISTER_IO_CONSOLE_STREAMS_H_
+
+#include <array>
+#include <ios>
+#include <streambuf>
+
+namespace io {
+
+class InputBuffer : public std::streambuf {
+ public:
+  // Reads `fd`; a read error marks `stream`.
+  InputBuffer(int fd, std::ios& stream);
+
+  InputBuffer(const InputBuffer&) = delete;
+  InputBuffer& operator=(const InputBuffer&) = delete;
+
+  bool faulted() const { return faulted_; }
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  // Large enough that a piped script arrives in few reads.
+  static constexpr std::size_t kCapacity = 1 << 16;
+
+  int fd_;
+  std::ios& stream_;
+  bool faulted_ = false;
+  std::array<char, kCapacity> buffer_{};
+};
+
+class OutputBuffer : public std::streambuf {
+ public:
+  // Writes to `fd`; a write error marks `stream`.
+  OutputBuffer(int fd, std::ios& stream);
+
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  bool faulted() const { return faulted_; }
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  // Far more than the longest text the program writes between two flushes.
+  static constexpr std::size_t kCapacity = 1 << 13;
+
+  // Writes out what is gathered; false once the output has failed.
+  bool drain();
+
+  int fd_;
+  std::ios& stream_;
+  bool faulted_ = false;
+  std::array<char, kCapacity> buffer_{};
+};
+
+class ConsoleStreams {
+ public:
+  // Serves std::cin from descriptor 0 and std::cout to descriptor 1.
+  ConsoleStreams();
+  // Flushes what is left and gives the streams their own buffers back.
+  ~ConsoleStreams();
+
+  ConsoleStreams(const ConsoleStreams&) = delete;
+  ConsoleStreams& operator=(const ConsoleStreams&) = delete;
+
+  // Whether reading or writing failed at some point of the run.
+  bool faulted() const { return input_.faulted() || output_.faulted(); }
+
+ private:
+  InputBuffer input_;
+  OutputBuffer output_;
+  std::streambuf* savedInput_;
+  std::streambuf* savedOutput_;
+};
+
+}  // namespace io
+
+#endif  // STUDENT_REGISTER_IO_CONSOLE_STREAMS_H_

@@ -1,0 +1,172 @@
+// The console's stream buffers over real descriptors. A sequenced-packet
+// socket keeps the boundary of every write() and read(), so a test can count
+// them: each flush must arrive as one message, and each refill take one.
+#include "io/console_streams.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+enum class Kind { kPipe, kPackets };
+
+class DescriptorPair {
+ public:
+  explicit DescriptorPair(Kind kind) {
+    if (kind == Kind::kPackets) {
+      EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_), 0);
+    } else {
+      EXPECT_EQ(::pipe(fds_), 0);
+    }
+  }
+  ~DescriptorPair() {
+    closeEnd(0);
+    closeEnd(1);
+  }
+  DescriptorPair(const DescriptorPair&) = delete;
+  DescriptorPair& operator=(const DescriptorPair&) = delete;
+
+  int reading() const { return fds_[0]; }
+  int writing() const { return fds_[1]; }
+  void closeEnd(int end) {
+    if (fds_[end] >= 0) ::close(fds_[end]);
+    fds_[end] = -1;
+  }
+
+  bool readable() const {
+    pollfd waiting{fds_[0], POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1;
+  }
+  // One read() of what is there.
+  std::string message() const {
+    std::string out(1 << 16, '\0');
+    const ssize_t got = ::read(fds_[0], out.data(), out.size());
+    out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return out;
+  }
+  void send(const std::string& bytes) const {
+    EXPECT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+void put(std::streambuf& out, const std::string& text) {
+  out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+TEST(OutputBuffer, GathersUntilAFlushAndWritesItOnce) {
+  DescriptorPair socket(Kind::kPackets);
+  std::ostream stream(nullptr);
+  io::OutputBuffer out(socket.writing(), stream);
+  stream.rdbuf(&out);
+  put(out, "Please make ");
+  put(out, "your selection:");
+  EXPECT_FALSE(socket.readable());
+  EXPECT_EQ(out.pubsync(), 0);
+  EXPECT_EQ(socket.message(), "Please make your selection:");
+  EXPECT_FALSE(socket.readable());
+  EXPECT_EQ(out.pubsync(), 0);  // nothing gathered, nothing written
+  EXPECT_FALSE(socket.readable());
+  EXPECT_TRUE(stream.good());
+}
+
+TEST(OutputBuffer, TextLongerThanTheBufferArrivesWhole) {
+  DescriptorPair pipe(Kind::kPipe);
+  std::ostream stream(nullptr);
+  io::OutputBuffer out(pipe.writing(), stream);
+  stream.rdbuf(&out);
+  std::string text;
+  for (int i = 0; text.size() < 20000; ++i) text += std::to_string(i) + ",";
+  put(out, text);
+  EXPECT_EQ(out.pubsync(), 0);
+  pipe.closeEnd(1);
+  std::string got;
+  for (std::string piece = pipe.message(); !piece.empty(); piece = pipe.message()) got += piece;
+  EXPECT_EQ(got, text);
+}
+
+TEST(OutputBuffer, AFailedWriteMarksTheStreamAndStopsWriting) {
+  DescriptorPair pipe(Kind::kPipe);
+  std::ostream stream(nullptr);
+  io::OutputBuffer out(pipe.writing(), stream);
+  stream.rdbuf(&out);
+  pipe.closeEnd(1);
+  put(out, "lost");
+  EXPECT_EQ(out.pubsync(), -1);
+  EXPECT_TRUE(stream.bad());
+  EXPECT_TRUE(out.faulted());
+  EXPECT_EQ(out.sputc('x'), 'x');  // gathered, then dropped at the flush
+  EXPECT_EQ(out.pubsync(), -1);
+}
+
+TEST(InputBuffer, EachRefillIsOneReadOfWhatIsThere) {
+  DescriptorPair socket(Kind::kPackets);
+  std::istream stream(nullptr);
+  io::InputBuffer in(socket.reading(), stream);
+  stream.rdbuf(&in);
+  socket.send("3 5142\n");
+  socket.send("0\n");
+  std::string first;
+  for (int i = 0; i < 7; ++i) first += static_cast<char>(in.sbumpc());
+  EXPECT_EQ(first, "3 5142\n");
+  // The first line was taken alone: the second is still waiting.
+  EXPECT_EQ(in.in_avail(), 0);
+  EXPECT_TRUE(socket.readable());
+  EXPECT_EQ(in.sbumpc(), '0');
+  socket.closeEnd(1);
+  EXPECT_EQ(in.sbumpc(), '\n');
+  EXPECT_EQ(in.sgetc(), std::char_traits<char>::eof());
+  EXPECT_TRUE(stream.good());  // the end of input is no fault
+  EXPECT_FALSE(in.faulted());
+}
+
+TEST(InputBuffer, ANonBlockingDescriptorIsWaitedFor) {
+  DescriptorPair pipe(Kind::kPipe);
+  ASSERT_EQ(::fcntl(pipe.reading(), F_SETFL, O_NONBLOCK), 0);
+  std::istream stream(nullptr);
+  io::InputBuffer in(pipe.reading(), stream);
+  stream.rdbuf(&in);
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pipe.send("7");
+  });
+  EXPECT_EQ(in.sgetc(), '7');
+  late.join();
+  EXPECT_TRUE(stream.good());
+}
+
+TEST(InputBuffer, AFailedReadIsTheEndOfInputAndMarksTheStream) {
+  DescriptorPair pipe(Kind::kPipe);
+  std::istream stream(nullptr);
+  // The writing end cannot be read: read() fails with EBADF.
+  io::InputBuffer in(pipe.writing(), stream);
+  stream.rdbuf(&in);
+  EXPECT_EQ(in.sgetc(), std::char_traits<char>::eof());
+  EXPECT_TRUE(stream.bad());
+  EXPECT_TRUE(in.faulted());
+}
+
+TEST(ConsoleStreams, ServeTheStandardStreamsForTheirLifetime) {
+  std::streambuf* in = std::cin.rdbuf();
+  std::streambuf* out = std::cout.rdbuf();
+  {
+    io::ConsoleStreams console;
+    EXPECT_NE(std::cin.rdbuf(), in);
+    EXPECT_NE(std::cout.rdbuf(), out);
+    EXPECT_FALSE(console.faulted());
+  }
+  EXPECT_EQ(std::cin.rdbuf(), in);
+  EXPECT_EQ(std::cout.rdbuf(), out);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+"""Runs the real program with standard input and output that misbehave.
+
+Usage: faults_test.py PROGRAM TRANSCRIPTS_DIR CASE
+
+Every case wants nothing on standard error and a defined end:
+  input-closed      descriptor 0 closed: the end-of-input answer (the
+                    farewell), status 1;
+  input-directory   a directory as standard input: the same;
+  input-nonblocking descriptor 0 non-blocking, the input arriving late: the
+                    whole tour, exactly, status 0;
+  output-full       standard output /dev/full under a bulk load: status 1;
+  output-closed     descriptor 1 closed: status 1;
+  reader-gone       the pipe's reader leaves while SIGPIPE is ignored:
+                    status 1;
+  reader-gone-sigpipe  the same with SIGPIPE at its default: the system ends
+                    the program by that signal, as any program in a pipeline;
+  output-nonblocking  descriptor 1 a non-blocking pipe with a slow reader:
+                    every byte of a bulk load arrives, in order, status 0.
+"""
+import fcntl
+import os
+import pathlib
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+
+def bulk_load(n):
+    rows = b"".join(b"1\n%d\nFirst%d\nLast\n%d\n" % (i, i, 5550000 + i) for i in range(n))
+    return rows + b"5\n6\n7\n0\n"
+
+
+def set_nonblocking(fd):
+    fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+
+
+def run(program, stdin, stdout, preexec_fn=None, timeout=60):
+    """Status and standard error of one run on the given descriptors."""
+    child = subprocess.Popen([program], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                             preexec_fn=preexec_fn)
+    _, errors = child.communicate(timeout=timeout)
+    return child.returncode, errors
+
+
+def expect(status, errors, wanted_status):
+    assert errors == b"", f"standard error: {errors[:300]!r}"
+    assert status == wanted_status, f"exit status {status}, expected {wanted_status}"
+
+
+def output_of(program, stdin_bytes, preexec_fn=None):
+    with tempfile.TemporaryFile() as out:
+        with tempfile.TemporaryFile() as feed:
+            feed.write(stdin_bytes)
+            feed.seek(0)
+            status, errors = run(program, feed, out, preexec_fn)
+        out.seek(0)
+        return status, errors, out.read()
+
+
+def input_closed(program, transcripts):
+    status, errors, output = output_of(program, b"", preexec_fn=lambda: os.close(0))
+    expect(status, errors, 1)
+    assert output == (transcripts / "eof_empty_input.out").read_bytes(), output[-200:]
+
+
+def input_directory(program, transcripts):
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryDirectory() as directory:
+        fd = os.open(directory, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            status, errors = run(program, fd, out)
+        finally:
+            os.close(fd)
+        out.seek(0)
+        output = out.read()
+    expect(status, errors, 1)
+    assert output == (transcripts / "eof_empty_input.out").read_bytes(), output[-200:]
+
+
+def input_nonblocking(program, transcripts):
+    read_end, write_end = os.pipe()
+    set_nonblocking(read_end)
+    with tempfile.TemporaryFile() as out:
+        child = subprocess.Popen([program], stdin=read_end, stdout=out, stderr=subprocess.PIPE)
+        os.close(read_end)
+        time.sleep(0.3)  # the program meets an empty pipe first
+        for line in (transcripts / "tour.in").read_bytes().splitlines(keepends=True):
+            os.write(write_end, line)
+            time.sleep(0.01)
+        os.close(write_end)
+        errors = child.stderr.read()
+        status = child.wait(timeout=60)
+        out.seek(0)
+        output = out.read()
+    expect(status, errors, 0)
+    assert output == (transcripts / "tour.out").read_bytes(), output[-300:]
+
+
+def output_full(program, _):
+    with open("/dev/full", "wb") as full, tempfile.TemporaryFile() as feed:
+        feed.write(bulk_load(20000))
+        feed.seek(0)
+        status, errors = run(program, feed, full)
+    expect(status, errors, 1)
+
+
+def output_closed(program, _):
+    status, errors, _ = output_of(program, b"5\n0\n", preexec_fn=lambda: os.close(1))
+    expect(status, errors, 1)
+
+
+def reader_leaves(program, sigpipe):
+    """Reads the first lines of a bulk load's output, then closes the pipe.
+    Returns the exit status and standard error."""
+    def set_sigpipe():
+        signal.signal(signal.SIGPIPE, sigpipe)
+
+    with tempfile.TemporaryFile() as feed:
+        feed.write(bulk_load(20000))
+        feed.seek(0)
+        child = subprocess.Popen([program], stdin=feed, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, preexec_fn=set_sigpipe)
+        errors = []
+        reader = threading.Thread(target=lambda: errors.append(child.stderr.read()))
+        reader.start()
+        assert child.stdout.read(1000).startswith(b"*" * 54)
+        child.stdout.close()
+        status = child.wait(timeout=60)
+        reader.join()
+    return status, errors[0]
+
+
+def reader_gone(program, _):
+    status, errors = reader_leaves(program, signal.SIG_IGN)
+    expect(status, errors, 1)
+
+
+def reader_gone_sigpipe(program, _):
+    status, errors = reader_leaves(program, signal.SIG_DFL)
+    expect(status, errors, -signal.SIGPIPE)
+
+
+def output_nonblocking(program, _):
+    load = bulk_load(5000)
+    status, errors, wanted = output_of(program, load)
+    expect(status, errors, 0)
+    read_end, write_end = os.pipe()
+    set_nonblocking(write_end)
+    with tempfile.TemporaryFile() as feed:
+        feed.write(load)
+        feed.seek(0)
+        child = subprocess.Popen([program], stdin=feed, stdout=write_end, stderr=subprocess.PIPE)
+        os.close(write_end)
+        pieces = []
+        while True:
+            piece = os.read(read_end, 1 << 12)
+            if not piece:
+                break
+            pieces.append(piece)
+            time.sleep(0.001)  # slower than the program writes
+        os.close(read_end)
+        errors = child.stderr.read()
+        status = child.wait(timeout=60)
+    expect(status, errors, 0)
+    got = b"".join(pieces)
+    assert got == wanted, f"{len(got)} of {len(wanted)} bytes arrived"
+
+
+CASES = {
+    "input-closed": input_closed,
+    "input-directory": input_directory,
+    "input-nonblocking": input_nonblocking,
+    "output-full": output_full,
+    "output-closed": output_closed,
+    "reader-gone": reader_gone,
+    "reader-gone-sigpipe": reader_gone_sigpipe,
+    "output-nonblocking": output_nonblocking,
+}
+
+
+def main():
+    program, transcripts, case = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3]
+    CASES[case](program, transcripts)
+    print(f"{case}: passed")
+
+
+if __name__ == "__main__":
+    main()
