@@ -95,6 +95,11 @@ void StudentTree::runMenu() {
     // A failed entry, in the choice or inside the row, is answered here once.
     // Output that has failed ends the run at once: no answer could be seen.
     if (std::cout.bad()) return;
+    // A register that cannot grow ends the run as the end of input does.
+    if (outOfMemory()) {
+      sayFarewell();
+      return;
+    }
     if (std::cin.fail()) {
       if (std::cin.eof()) {
         sayFarewell();

@@ -17,7 +17,9 @@
 //   - the end of input at any entry, or an error reading it: the farewell
 //     line, and runMenu returns;
 //   - an error writing the output: runMenu returns at once, writing and
-//     reading nothing more.
+//     reading nothing more;
+//   - an insert that ran out of memory: the farewell line, and runMenu
+//     returns.
 // A pass leaves nothing behind but the tree, so passes repeat without limit.
 #ifndef STUDENT_REGISTER_CONSOLE_MAIN_MENU_H_
 #define STUDENT_REGISTER_CONSOLE_MAIN_MENU_H_

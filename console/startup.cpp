@@ -27,5 +27,5 @@ int runRegister() {
   StudentTree tree;
   insertSampleRecords(tree);
   tree.runMenu();
-  return console.faulted() ? 1 : 0;
+  return console.faulted() || tree.outOfMemory() ? 1 : 0;
 }

@@ -14,7 +14,7 @@ void insertSampleRecords(StudentTree& tree);
 
 // The whole run, on the console's own streams: banner, sample records, menu.
 // Returns the exit status: 0, or 1 when reading the input or writing the
-// output failed.
+// output failed, or the register ran out of memory.
 int runRegister();
 
 #endif  // STUDENT_REGISTER_CONSOLE_STARTUP_H_

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -26,13 +27,6 @@ void setName(io::NameBuffer& name, const char* firstName, const char* lastName) 
     }
   }
   name[length] = '\0';
-}
-
-StudentNode* makeNode(std::int32_t id, std::int32_t phone, const char* firstName,
-                      const char* lastName) {
-  auto* node = new StudentNode{id, phone, {}, nullptr, nullptr};
-  setName(node->name, firstName, lastName);
-  return node;
 }
 
 // "<id> <phone> <name>" followed by `ending`, written as one line. It is
@@ -57,56 +51,88 @@ void writeListingLine(const StudentNode& node) { writeRecordLine(node, " "); }
 enum class Order { kPre, kIn, kPost };
 
 // Depth-first walk of the subtree at `start`, calling `visit` on each node in
-// the given order. It keeps the path from `start` down to the current node
-// instead of recursing, and tells whether it is entering a node or coming
-// back up from its left or right child by the node it came from.
+// the given order. It takes no memory however deep the tree is: going down,
+// it turns the link it follows around to point back at the node it came
+// from, and coming back up it turns that link back, so the way up is kept in
+// the links themselves. Which link of a node holds the way up follows from
+// the ordering rule: a child with a smaller ID is the left one. Each node's
+// own links are whole when it is visited, and the whole tree when the walk
+// ends; `visit` must not follow the links of other nodes.
 template <typename Visit>
 void walk(const StudentNode* start, Order order, Visit visit) {
-  std::vector<const StudentNode*> path;
-  if (start != nullptr) path.push_back(start);
-  const StudentNode* cameFrom = nullptr;
-  while (!path.empty()) {
-    const StudentNode* node = path.back();
-    const bool entering = cameFrom == nullptr || cameFrom->left == node || cameFrom->right == node;
-    const bool leftDone = entering || cameFrom == node->left;
-    cameFrom = node;
-    if (entering) {
+  if (start == nullptr) return;
+  // The nodes are the tree's own, never constant; the walk only borrows
+  // their links and gives every one back.
+  auto* node = const_cast<StudentNode*>(start);
+  StudentNode* above = nullptr;
+  enum class From { kAbove, kLeft, kRight } from = From::kAbove;
+  for (;;) {
+    StudentNode** down = nullptr;
+    if (from == From::kAbove) {
       if (order == Order::kPre) visit(*node);
-      if (node->left != nullptr) {
-        path.push_back(node->left);
-        continue;
-      }
+      if (node->left != nullptr) down = &node->left;
+      from = From::kLeft;
     }
-    if (leftDone) {
+    if (down == nullptr && from == From::kLeft) {
       if (order == Order::kIn) visit(*node);
-      if (node->right != nullptr) {
-        path.push_back(node->right);
-        continue;
-      }
+      if (node->right != nullptr) down = &node->right;
+    }
+    if (down != nullptr) {
+      StudentNode* child = *down;
+      *down = above;
+      above = node;
+      node = child;
+      from = From::kAbove;
+      continue;
     }
     if (order == Order::kPost) visit(*node);
-    path.pop_back();
+    if (above == nullptr) return;
+    StudentNode* child = node;
+    node = above;
+    StudentNode*& back = child->id < node->id ? node->left : node->right;
+    from = &back == &node->left ? From::kLeft : From::kRight;
+    above = back;
+    back = child;
   }
 }
 
 }  // namespace
 
-StudentTree::~StudentTree() {
-  for (const auto& entry : index) delete entry.second;
-}
-
 void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstName,
                          const char* lastName) {
-  StudentNode* fresh = makeNode(id, phone, firstName, lastName);
   // After every record of an equal ID, as the descent sends it right of them.
   const Index::const_iterator gap = index.upper_bound(id);
   StudentNode* parent = hangingFrom(gap, nullptr);
+  StudentNode* fresh = nodes.take();
+  if (fresh == nullptr) {
+    memoryRanOut = true;
+    return;
+  }
+  new (fresh) StudentNode{id, phone, {}, nullptr, nullptr};
+  if (!addToIndex(gap, id, fresh)) {
+    nodes.giveBack(fresh);
+    memoryRanOut = true;
+    return;
+  }
+  setName(fresh->name, firstName, lastName);
   if (parent == nullptr) {
     root = fresh;
   } else {
     insertBelow(fresh, parent);
   }
-  index.emplace_hint(gap, id, fresh);
+}
+
+bool StudentTree::addToIndex(Index::const_iterator gap, std::int32_t id, StudentNode* node) {
+  // The B-tree allocates before it moves an entry into a new node, so when
+  // an allocation fails every entry is still in its place and in order (at
+  // worst a node was split ahead of need): the index still agrees with the
+  // tree.
+  try {
+    index.emplace_hint(gap, id, node);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 void StudentTree::insertBelow(StudentNode* fresh, StudentNode* node) {
@@ -202,7 +228,7 @@ void StudentTree::remove(std::int32_t id) {
                        : parent->left == match ? parent->left
                                                : parent->right;
   link = nullptr;
-  delete match;
+  nodes.giveBack(match);
   io::writeLine("ID DELETED SUCCESSFULLY!!!");
 }
 

@@ -25,10 +25,22 @@
 //   - a leaf is the right child of its predecessor or else the left child of
 //     its successor.
 //
+// The index is a B-tree, many entries to a node, so that a lookup touches a
+// few cache lines rather than one per level.
+//
 // Ownership. The tree owns every node from its insertion until remove unlinks
-// and frees it; the nodes left at the end are freed by the destructor. No
-// walk recurses, so a register of any depth (one filled in ascending order of
-// ID is a single chain) is safe.
+// it. Nodes live in a pool (register/node_pool.h): a deleted leaf's memory is
+// reused by the next insert, and all of it goes back to the heap at once with
+// the tree, with no walk over the nodes.
+//
+// Walks. No walk recurses and none takes memory: a listing keeps its way back
+// up in the links it has come down (see walk() in student_tree.cpp), so a
+// register of any depth (one filled in ascending order of ID is a single
+// chain) is listed in constant space, and a listing cannot fail.
+//
+// Memory. When the heap cannot give an insert what it needs, the insert
+// changes nothing and the tree reports that it ran out of memory; the menu
+// then ends the run.
 //
 // Console. The operations talk to the user themselves through io/console_io.h:
 //   insert            writes nothing;
@@ -43,11 +55,12 @@
 #ifndef STUDENT_REGISTER_REGISTER_STUDENT_TREE_H_
 #define STUDENT_REGISTER_REGISTER_STUDENT_TREE_H_
 
+#include <absl/container/btree_map.h>
+
 #include <cstdint>
-#include <map>
-#include <memory_resource>
 
 #include "io/console_io.h"
+#include "register/node_pool.h"
 
 struct StudentNode {
   std::int32_t id;
@@ -60,14 +73,14 @@ struct StudentNode {
 class StudentTree {
  public:
   StudentTree() = default;
-  ~StudentTree();
 
   // One register per run, owning its nodes: copies would share them.
   StudentTree(const StudentTree&) = delete;
   StudentTree& operator=(const StudentTree&) = delete;
 
   // Adds a record; never refuses an ID. A joined name longer than 99 bytes is
-  // cut (never inside a UTF-8 character).
+  // cut (never inside a UTF-8 character). When memory runs out the register
+  // stays as it was and outOfMemory() turns true.
   void insert(std::int32_t id, std::int32_t phone, const char* firstName, const char* lastName);
 
   // Each lists the subtree at `node` (nothing when it is empty).
@@ -86,6 +99,9 @@ class StudentTree {
   // The top node, empty when the register holds no records.
   const StudentNode* top() const { return root; }
 
+  // Whether an insert could not get the memory for its record.
+  bool outOfMemory() const { return memoryRanOut; }
+
   // Self-check for tests: every node obeys the ordering rule and the index
   // holds exactly the tree's nodes in in-order.
   bool isWellFormed() const;
@@ -93,14 +109,16 @@ class StudentTree {
  private:
   // In-order by ID, each entry keeping its node's ID beside the link so that
   // a lookup reads no node. An entry for an ID already present goes after
-  // its equals, which is where the tree puts the node. The entries come from
-  // a pool, which packs them more tightly than one heap block each.
-  using Index = std::pmr::multimap<std::int32_t, StudentNode*>;
+  // its equals, which is where the tree puts the node.
+  using Index = absl::btree_multimap<std::int32_t, StudentNode*>;
 
   // Hangs `fresh` from `node`, on the side its ID sends it. `node` is where
   // the descent from the root would end, found in the index, so that link
   // is empty.
   void insertBelow(StudentNode* fresh, StudentNode* node);
+  // Enters `node` in the index just before `gap`; false, with the index
+  // unchanged, when there is no memory for it.
+  bool addToIndex(Index::const_iterator gap, std::int32_t id, StudentNode* node);
   // The plain search from `node`, which must lie on the ID's search path.
   StudentNode* findBelow(std::int32_t id, StudentNode* node) const;
 
@@ -116,8 +134,9 @@ class StudentTree {
   StudentNode* hangingFrom(Index::const_iterator gap, const StudentNode* node) const;
 
   StudentNode* root = nullptr;
-  std::pmr::unsynchronized_pool_resource indexPool;
-  Index index{&indexPool};
+  NodePool nodes;
+  Index index;
+  bool memoryRanOut = false;
 };
 
 #endif  // STUDENT_REGISTER_REGISTER_STUDENT_TREE_H_

@@ -1,6 +1,6 @@
 """Holds the program to its limits on input far larger than a person types.
 
-Usage: limits_test.py PROGRAM long-input|deep-chain
+Usage: limits_test.py PROGRAM long-input|deep-chain|out-of-memory
 
 long-input  a 200 MB word as a first name, then a 200 MB line of garbage at
             the menu: both are skipped as they are read, so peak memory stays
@@ -8,6 +8,10 @@ long-input  a 200 MB word as a first name, then a 200 MB line of garbage at
 deep-chain  a register of 10^6 records in ascending and in descending order
             of ID (a single chain either way), listed three ways and deleted
             from the bottom up, under a 1 MB stack: no walk may recurse.
+out-of-memory  a bulk load of 4*10^5 records into a process whose address
+            space is held to 40 MB: the insert that finds no memory ends the
+            run as the end of input does, with the farewell line, but with
+            status 1 and nothing on standard error.
 """
 import mmap
 import os
@@ -24,15 +28,16 @@ LISTING_END = b"\n\n*****"  # the separator, then the next menu
 EMPTY_THE_SAMPLES = b"".join(b"2\n%d\n" % i for i in (1110, 5142, 4848, 6254, 8854, 8754, 5254))
 
 
-def run(program, feed, stdout, stack_limit=None):
-    """Runs the program with `feed(pipe)` writing its input; returns status,
-    standard error and peak resident memory in bytes."""
-    def limit_stack():
-        if stack_limit:
-            resource.setrlimit(resource.RLIMIT_STACK, (stack_limit, stack_limit))
+def run(program, feed, stdout, limits=()):
+    """Runs the program with `feed(pipe)` writing its input, under the given
+    (resource, bytes) limits; returns status, standard error and peak
+    resident memory in bytes."""
+    def set_limits():
+        for which, value in limits:
+            resource.setrlimit(which, (value, value))
 
     child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=stdout,
-                             stderr=subprocess.PIPE, preexec_fn=limit_stack)
+                             stderr=subprocess.PIPE, preexec_fn=set_limits)
     errors = []
     reader = threading.Thread(target=lambda: errors.append(child.stderr.read()))
     reader.start()
@@ -88,7 +93,7 @@ def deep_chain(program, n=1000000):
 
         directory = "/dev/shm" if os.path.isdir("/dev/shm") else None
         with tempfile.TemporaryFile(dir=directory) as out:
-            status, errors, _ = run(program, feed, out, stack_limit=MB)
+            status, errors, _ = run(program, feed, out, limits=[(resource.RLIMIT_STACK, MB)])
             assert status == 0 and errors == b"", (ascending, status, errors[:200])
             with mmap.mmap(out.fileno(), 0, access=mmap.ACCESS_READ) as screen:
                 check_chain_output(screen, n, ascending)
@@ -117,9 +122,27 @@ def check_chain_output(screen, n, ascending):
     assert screen[-len(FAREWELL):] == FAREWELL
 
 
+def out_of_memory(program, n=400000):
+    def feed(pipe):
+        try:
+            pipe.write(b"".join(b"1\n%d\nFirst%d\nLast\n%d\n" % (i, i, i) for i in range(n)))
+            pipe.write(b"5\n0\n")
+        except BrokenPipeError:  # the program ended before it read everything
+            pass
+
+    with tempfile.TemporaryFile() as out:
+        status, errors, _ = run(program, feed, out, limits=[(resource.RLIMIT_AS, 40 * MB)])
+        out.seek(0)
+        output = out.read()
+    assert status == 1 << 8 and errors == b"", (status, errors[:200])
+    assert output.endswith(b"Enter Student's phone Number: " + FAREWELL), output[-200:]
+    assert b"\n\n Inorder: " not in output
+    print(f"out of memory: ended after {output.count(b'Enter a new') - 1} records")
+
+
 def main():
     program, case = sys.argv[1], sys.argv[2]
-    {"long-input": long_input, "deep-chain": deep_chain}[case](program)
+    {"long-input": long_input, "deep-chain": deep_chain, "out-of-memory": out_of_memory}[case](program)
 
 
 if __name__ == "__main__":
