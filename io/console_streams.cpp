@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 
@@ -40,55 +41,122 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 InputBuffer::InputBuffer(int fd, std::ios& stream) : fd_(fd), stream_(stream) {}
 
+void InputBuffer::editWith(LineEditor& editor, OutputBuffer& prompter) {
+  editor_ = &editor;
+  prompter_ = &prompter;
+}
+
 InputBuffer::int_type InputBuffer::underflow() {
-  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  while (!faulted_) {
+  if (gptr() < egptr() || readSome()) return traits_type::to_int_type(*gptr());
+  return traits_type::eof();
+}
+
+bool InputBuffer::readSome() {
+  if (faulted_) return false;
+  if (editor_ != nullptr) return takeTyped();
+  for (;;) {
     const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
     if (got > 0) {
       setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
-      return traits_type::to_int_type(*gptr());
+      return true;
     }
-    if (got == 0) break;
+    if (got == 0) return false;
     if (!worthRetrying(fd_, POLLIN)) {
-      faulted_ = true;
-      stream_.setstate(std::ios::badbit);
+      markFaulted();
+      return false;
     }
   }
-  return traits_type::eof();
+}
+
+bool InputBuffer::takeTyped() {
+  if (typed_.empty()) {
+    switch (editor_->nextLine(prompter_->takePrompt(), typed_)) {
+      case LineEditor::Typed::kLine:
+        break;
+      case LineEditor::Typed::kEnd:
+        return false;
+      case LineEditor::Typed::kFailed:
+        markFaulted();
+        return false;
+    }
+  }
+  const std::size_t size = std::min(typed_.size(), buffer_.size());
+  std::copy_n(typed_.data(), size, buffer_.data());
+  typed_.remove_prefix(size);
+  setg(buffer_.data(), buffer_.data(), buffer_.data() + size);
+  return true;
+}
+
+void InputBuffer::markFaulted() {
+  faulted_ = true;
+  stream_.setstate(std::ios::badbit);
 }
 
 OutputBuffer::OutputBuffer(int fd, std::ios& stream) : fd_(fd), stream_(stream) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
-bool OutputBuffer::drain() {
+bool OutputBuffer::drain(const char* end) {
   const char* start = pbase();
-  const auto size = static_cast<std::size_t>(pptr() - start);
-  // Once the output has failed, what is gathered is dropped unwritten.
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
-  if (!faulted_ && !writeAll(fd_, start, size)) {
+  const char* gathered = pptr();
+  // Once the output has failed, what is written is dropped unwritten.
+  if (!faulted_ && !writeAll(fd_, start, static_cast<std::size_t>(end - start))) {
     faulted_ = true;
     stream_.setstate(std::ios::badbit);
   }
+  const char* kept = faulted_ ? gathered : end;
+  char* next = std::copy(kept, gathered, buffer_.data());
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  pbump(static_cast<int>(next - buffer_.data()));
   return !faulted_;
 }
 
 OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
-  if (!drain()) return traits_type::eof();
+  if (!drain(pptr())) return traits_type::eof();
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
   return sputc(traits_type::to_char_type(c));
 }
 
-int OutputBuffer::sync() { return drain() ? 0 : -1; }
+int OutputBuffer::sync() {
+  const char* end = pptr();
+  if (holding_) {
+    const std::string_view gathered(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    const std::size_t lineEnd = gathered.rfind('\n');
+    const std::size_t keptFrom = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+    const std::size_t longest = LineEditor::kPromptCapacity - 1;
+    end = pbase() + std::max(keptFrom, gathered.size() > longest ? gathered.size() - longest : 0);
+  }
+  return drain(end) ? 0 : -1;
+}
+
+std::string_view OutputBuffer::takePrompt() {
+  const std::string_view prompt(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return prompt;
+}
+
+void OutputBuffer::release() {
+  holding_ = false;
+  drain(pptr());
+}
 
 ConsoleStreams::ConsoleStreams()
     : input_(STDIN_FILENO, std::cin),
       output_(STDOUT_FILENO, std::cout),
       savedInput_(std::cin.rdbuf(&input_)),
-      savedOutput_(std::cout.rdbuf(&output_)) {}
+      savedOutput_(std::cout.rdbuf(&output_)) {
+  if (!LineEditor::suitsTheConsole()) return;
+  editor_.emplace();
+  if (!editor_->ready()) {
+    editor_.reset();
+    return;
+  }
+  output_.holdPrompts();
+  input_.editWith(*editor_, output_);
+}
 
 ConsoleStreams::~ConsoleStreams() {
-  output_.pubsync();
+  output_.release();
   std::cin.rdbuf(savedInput_);
   std::cout.rdbuf(savedOutput_);
 }

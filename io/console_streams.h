@@ -18,6 +18,14 @@
 // end of input with badbit beside it. No exception leaves a buffer and
 // nothing is written anywhere else: the console's callers answer the state.
 //
+// At a terminal (io/line_editor.h) the line editor takes the place of
+// read(): each refill is a line typed under it. The prompt is what the
+// program has written since the last line end: the output buffer then keeps
+// that back at each flush and hands it to the editor, which shows it, so
+// the screen reads as it does without the editor. A prompt that no refill
+// takes (the answer was already typed on an earlier line) goes out with the
+// next flush.
+//
 // ConsoleStreams installs both buffers in std::cin and std::cout for its
 // lifetime and puts the originals back when it goes; it is meant to live in
 // the scope of the run, not as a global object.
@@ -26,9 +34,15 @@
 
 #include <array>
 #include <ios>
+#include <optional>
 #include <streambuf>
+#include <string_view>
+
+#include "io/line_editor.h"
 
 namespace io {
+
+class OutputBuffer;
 
 class InputBuffer : public std::streambuf {
  public:
@@ -40,6 +54,10 @@ class InputBuffer : public std::streambuf {
 
   bool faulted() const { return faulted_; }
 
+  // From now on new lines come from `editor`, under the prompt that
+  // `prompter` has kept back.
+  void editWith(LineEditor& editor, OutputBuffer& prompter);
+
  protected:
   int_type underflow() override;
 
@@ -47,9 +65,18 @@ class InputBuffer : public std::streambuf {
   // Large enough that a piped script arrives in few reads.
   static constexpr std::size_t kCapacity = 1 << 16;
 
+  // One refill of the buffer; false at the end of input or on a fault.
+  bool readSome();
+  bool takeTyped();
+  void markFaulted();
+
   int fd_;
   std::ios& stream_;
   bool faulted_ = false;
+  LineEditor* editor_ = nullptr;
+  OutputBuffer* prompter_ = nullptr;
+  // What is left of the last edited line that did not fit the buffer.
+  std::string_view typed_;
   std::array<char, kCapacity> buffer_{};
 };
 
@@ -63,6 +90,15 @@ class OutputBuffer : public std::streambuf {
 
   bool faulted() const { return faulted_; }
 
+  // From now on each flush keeps back what follows the last line end (at
+  // most a prompt's capacity of it), for the line editor to show.
+  void holdPrompts() { holding_ = true; }
+  // The text kept back, which the caller now shows instead; it is no longer
+  // gathered here. Valid until the next byte is written.
+  std::string_view takePrompt();
+  // Writes everything, what is kept back too, and keeps nothing back again.
+  void release();
+
  protected:
   int_type overflow(int_type c) override;
   int sync() override;
@@ -71,12 +107,14 @@ class OutputBuffer : public std::streambuf {
   // Far more than the longest text the program writes between two flushes.
   static constexpr std::size_t kCapacity = 1 << 13;
 
-  // Writes out what is gathered; false once the output has failed.
-  bool drain();
+  // Writes out what is gathered before `end`, keeping the rest gathered;
+  // false once the output has failed.
+  bool drain(const char* end);
 
   int fd_;
   std::ios& stream_;
   bool faulted_ = false;
+  bool holding_ = false;
   std::array<char, kCapacity> buffer_{};
 };
 
@@ -98,6 +136,8 @@ class ConsoleStreams {
   OutputBuffer output_;
   std::streambuf* savedInput_;
   std::streambuf* savedOutput_;
+  // Only at a terminal; it goes first, giving the terminal back.
+  std::optional<LineEditor> editor_;
 };
 
 }  // namespace io

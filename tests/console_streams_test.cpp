@@ -109,6 +109,34 @@ TEST(OutputBuffer, AFailedWriteMarksTheStreamAndStopsWriting) {
   EXPECT_EQ(out.pubsync(), -1);
 }
 
+TEST(OutputBuffer, HoldsBackThePromptForTheLineEditor) {
+  DescriptorPair socket(Kind::kPackets);
+  std::ostream stream(nullptr);
+  io::OutputBuffer out(socket.writing(), stream);
+  stream.rdbuf(&out);
+  out.holdPrompts();
+  put(out, "0. Exit\nPlease make your selection:");
+  EXPECT_EQ(out.pubsync(), 0);
+  EXPECT_EQ(socket.message(), "0. Exit\n");
+  EXPECT_EQ(out.takePrompt(), "Please make your selection:");
+  // The editor showed the prompt: it is not written again.
+  put(out, "Thank You\n");
+  EXPECT_EQ(out.pubsync(), 0);
+  EXPECT_EQ(socket.message(), "Thank You\n");
+  // A prompt longer than the editor takes goes out but for its end.
+  const std::string longPrompt(300, 'p');
+  put(out, longPrompt);
+  EXPECT_EQ(out.pubsync(), 0);
+  EXPECT_EQ(socket.message(), longPrompt.substr(0, 300 - 255));
+  EXPECT_EQ(out.takePrompt(), longPrompt.substr(300 - 255));
+  // At the end everything leaves, a prompt nobody took included.
+  put(out, "left\nunanswered: ");
+  EXPECT_EQ(out.pubsync(), 0);
+  EXPECT_EQ(socket.message(), "left\n");
+  out.release();
+  EXPECT_EQ(socket.message(), "unanswered: ");
+}
+
 TEST(InputBuffer, EachRefillIsOneReadOfWhatIsThere) {
   DescriptorPair socket(Kind::kPackets);
   std::istream stream(nullptr);

@@ -4,29 +4,52 @@ Usage: terminal_test.py PROGRAM
 
 Each answer is typed only once its prompt is on the screen, so every prompt
 must have been flushed before the program waits: a pipe cannot show that.
-One session inserts, finds, updates, lists, makes an invalid choice and
-leaves with 0; another leaves with Ctrl-D. Both must end with the farewell
-line and status 0, with nothing on standard error.
+
+The plain sessions run three ways: with TERM unset, with TERM=dumb (both read
+the terminal plainly and write no control sequence) and with TERM=xterm (the
+line editor). One session inserts, finds, updates, lists, types a failed entry
+and an invalid choice, and leaves with 0; another leaves with Ctrl-D. Both
+must end with the farewell line and status 0, with nothing on standard error.
+
+The editing sessions, with TERM=xterm only: arrows that fix a typo, Up that
+brings back the line before, a whole insert typed on one line, and Ctrl-C and
+Ctrl-\\ in the middle of a line, after which the terminal (its settings read
+here, not by a shell) is back in line mode with echo.
 """
+import fcntl
 import os
 import pty
 import select
+import signal
 import subprocess
 import sys
+import termios
 import time
 
 MENU_PROMPT = "Please make your selection between (0-7):"
 FAREWELL = "Thank You for using my Program! BYE!!!!!!!\n"
+LEFT, UP = "\x1b[D", "\x1b[A"
 
 
 class Terminal:
-    def __init__(self, program):
-        self.master, slave = pty.openpty()
-        self.process = subprocess.Popen([program], stdin=slave, stdout=slave,
-                                        stderr=subprocess.PIPE, close_fds=True)
-        os.close(slave)
+    def __init__(self, program, term):
+        self.master, self.slave = pty.openpty()
+        env = {k: v for k, v in os.environ.items() if k != "TERM"}
+        if term is not None:
+            env["TERM"] = term
+
+        def take_terminal():  # so that Ctrl-C and Ctrl-\\ raise their signals
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen([program], stdin=self.slave, stdout=self.slave,
+                                        stderr=subprocess.PIPE, env=env, close_fds=True,
+                                        start_new_session=True, preexec_fn=take_terminal)
         self.screen = b""
         self.seen = 0
+
+    def line_mode_and_echo(self):
+        flags = termios.tcgetattr(self.slave)[3]
+        return bool(flags & termios.ICANON), bool(flags & termios.ECHO)
 
     def text(self):
         # The terminal turns each line feed into a carriage return and line feed.
@@ -59,17 +82,19 @@ class Terminal:
         self.expect(prompt)
         self.type(keys)
 
-    def finish(self):
-        self.expect(FAREWELL)
+    def finish(self, wanted_status=0):
+        if wanted_status == 0:
+            self.expect(FAREWELL)
         status = self.process.wait(timeout=10)
         error = self.process.stderr.read()
+        self.left_as = self.line_mode_and_echo()
         os.close(self.master)
-        assert status == 0, f"exit status {status}"
+        os.close(self.slave)
+        assert status == wanted_status, f"exit status {status}, expected {wanted_status}"
         assert error == b"", f"standard error: {error!r}"
 
 
-def session_ending_with_zero(program):
-    t = Terminal(program)
+def session_ending_with_zero(t):
     t.answer(MENU_PROMPT, "1\n")
     t.answer("Enter a new Student's ID: ", "900\n")
     t.answer("Enter Student's First Name: ", "Nia\n")
@@ -87,14 +112,17 @@ def session_ending_with_zero(program):
     t.expect("ID Updated SuccessFully!!!!\n")
     t.answer(MENU_PROMPT, "5\n")
     t.expect("\n\n Inorder: \n900 5553434 NiaStone \n1110 5558301 OdwinHollerd \n")
+    # A failed entry is answered as soon as its line is typed.
+    t.answer(MENU_PROMPT, "3\n")
+    t.answer("Enter Student's ID: ", "12abc\n")
+    t.expect("\n Enter numbers between 1-7 \n")
     t.answer(MENU_PROMPT, "9\n")
     t.expect("\n Enter numbers between 1-7 \n")
     t.answer(MENU_PROMPT, "0\n")
     t.finish()
 
 
-def session_ending_with_ctrl_d(program):
-    t = Terminal(program)
+def session_ending_with_ctrl_d(t):
     t.answer(MENU_PROMPT, "3\n")
     t.answer("Enter Student's ID: ", "5142\n")
     t.expect("5142 5550022 ElvraVantorff\n")
@@ -102,11 +130,62 @@ def session_ending_with_ctrl_d(program):
     t.finish()
 
 
+def plain_session_writes_no_control_sequence(t):
+    session_ending_with_zero(t)
+    assert b"\x1b" not in t.screen, t.screen[:300]
+
+
+def editing_fixes_and_recalls(t):
+    t.answer(MENU_PROMPT, "1\n")
+    t.answer("Enter a new Student's ID: ", "900\n")
+    t.answer("Enter Student's First Name: ", "Bob" + LEFT + LEFT + "X\n")
+    t.answer("Enter Student's Last Name: ", UP)
+    t.expect("BXob")
+    t.type("\n")
+    t.answer("Enter Student's phone Number: ", "5551212\n")
+    t.answer(MENU_PROMPT, "3\n")
+    t.answer("Enter Student's ID: ", "900\n")
+    t.expect("900 5551212 BXobBXob\n")
+    t.answer(MENU_PROMPT, "0\n")
+    t.finish()
+
+
+def editing_takes_a_whole_insert_on_one_line(t):
+    t.answer(MENU_PROMPT, "1 901 Ann Lee 5550000\n")
+    t.expect("Enter Student's phone Number: ")
+    t.answer(MENU_PROMPT, "3 901\n")
+    t.expect("Enter Student's ID: 901 5550000 AnnLee\n")
+    t.answer(MENU_PROMPT, "\x04")
+    t.finish()
+
+
+def interrupted_in_a_line(key, sig):
+    def session(t):
+        t.answer(MENU_PROMPT, "1\n")
+        t.answer("Enter a new Student's ID: ", "90")
+        t.expect("90")
+        assert t.line_mode_and_echo() == (False, False), "the editor is not reading"
+        t.type(key)
+        t.finish(-sig)
+        assert t.left_as == (True, True), "the terminal was not given back"
+    session.__name__ = f"interrupted_by_{sig.name}"
+    return session
+
+
+PLAIN_SESSIONS = [session_ending_with_zero, session_ending_with_ctrl_d]
+EDITING_SESSIONS = [editing_fixes_and_recalls, editing_takes_a_whole_insert_on_one_line,
+                    interrupted_in_a_line("\x03", signal.SIGINT),
+                    interrupted_in_a_line("\x1c", signal.SIGQUIT)]
+
+
 def main():
     program = sys.argv[1]
-    session_ending_with_zero(program)
-    session_ending_with_ctrl_d(program)
-    print("terminal sessions passed")
+    runs = [(term, session) for term in (None, "dumb", "xterm") for session in PLAIN_SESSIONS]
+    runs += [(term, plain_session_writes_no_control_sequence) for term in (None, "dumb")]
+    runs += [("xterm", session) for session in EDITING_SESSIONS]
+    for term, session in runs:
+        session(Terminal(program, term))
+        print(f"TERM={term}: {session.__name__} passed")
 
 
 if __name__ == "__main__":
