@@ -69,21 +69,14 @@ bool InputBuffer::readSome() {
 }
 
 bool InputBuffer::takeTyped() {
-  if (typed_.empty()) {
-    switch (editor_->nextLine(prompter_->takePrompt(), typed_)) {
-      case LineEditor::Typed::kLine:
-        break;
-      case LineEditor::Typed::kEnd:
-        return false;
-      case LineEditor::Typed::kFailed:
-        markFaulted();
-        return false;
-    }
-  }
-  const std::size_t size = std::min(typed_.size(), buffer_.size());
-  std::copy_n(typed_.data(), size, buffer_.data());
-  typed_.remove_prefix(size);
-  setg(buffer_.data(), buffer_.data(), buffer_.data() + size);
+  std::string_view line;
+  const LineEditor::Typed typed = editor_->nextLine(prompter_->takePrompt(), line);
+  if (typed == LineEditor::Typed::kFailed) markFaulted();
+  if (typed != LineEditor::Typed::kLine) return false;
+  // Served where the editor keeps it: the editor is asked for the next line
+  // only once this one is used up, and a get area is only ever read.
+  char* start = const_cast<char*>(line.data());
+  setg(start, start, start + line.size());
   return true;
 }
 

@@ -67,6 +67,7 @@ class InputBuffer : public std::streambuf {
 
   // One refill of the buffer; false at the end of input or on a fault.
   bool readSome();
+  // The next line typed under the editor.
   bool takeTyped();
   void markFaulted();
 
@@ -75,8 +76,6 @@ class InputBuffer : public std::streambuf {
   bool faulted_ = false;
   LineEditor* editor_ = nullptr;
   OutputBuffer* prompter_ = nullptr;
-  // What is left of the last edited line that did not fit the buffer.
-  std::string_view typed_;
   std::array<char, kCapacity> buffer_{};
 };
 

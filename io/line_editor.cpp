@@ -64,7 +64,7 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
   prompt_[kept] = '\0';
   int count = 0;
   const char* typed = el_gets(editor_, &count);
-  if (typed == nullptr || count <= 0) return count < 0 ? Typed::kFailed : Typed::kEnd;
+  if (typed == nullptr) return count < 0 ? Typed::kFailed : Typed::kEnd;
   line = std::string_view(typed, static_cast<std::size_t>(count));
   if (!isBlank(line)) {
     HistEvent event;

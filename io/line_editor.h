@@ -43,8 +43,9 @@ class LineEditor {
   enum class Typed { kLine, kEnd, kFailed };
 
   // Shows `prompt` (cut to the capacity) and lets the user type one line,
-  // which `line` then holds with its line feed until the next call. kEnd at
-  // Ctrl-D on an empty line, kFailed when the terminal cannot be read.
+  // which `line` then holds with its line feed; the editor keeps it until the
+  // next call. kEnd at Ctrl-D on an empty line, kFailed when the terminal
+  // cannot be read.
   Typed nextLine(std::string_view prompt, std::string_view& line);
 
  private:

@@ -253,7 +253,9 @@ bool StudentTree::isWellFormed() const {
   if (count != index.size()) return false;
   auto indexed = index.begin();
   bool sameOrder = true;
-  walk(root, Order::kIn,
-       [&](const StudentNode& node) { sameOrder = sameOrder && &node == (indexed++)->second; });
+  walk(root, Order::kIn, [&](const StudentNode& node) {
+    sameOrder = sameOrder && &node == indexed->second && node.id == indexed->first;
+    ++indexed;
+  });
   return sameOrder;
 }

@@ -103,7 +103,7 @@ class StudentTree {
   bool outOfMemory() const { return memoryRanOut; }
 
   // Self-check for tests: every node obeys the ordering rule and the index
-  // holds exactly the tree's nodes in in-order.
+  // holds exactly the tree's nodes, with their IDs, in in-order.
   bool isWellFormed() const;
 
  private:

@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"2147483647", Outcome::kValue, INT32_MAX, ""},
         NumberCase{"2147483648\n", Outcome::kFailed, 0, "\n"},
         NumberCase{"-2147483649 5", Outcome::kFailed, 0, " 5"},
+        NumberCase{"21474836480\n", Outcome::kFailed, 0, "\n"},
+        NumberCase{"-21474836480\n", Outcome::kFailed, 0, "\n"},
+        NumberCase{"+21474836470 1", Outcome::kFailed, 0, " 1"},
         NumberCase{"123456789012345678901234567890 x", Outcome::kFailed, 0, " x"},
         NumberCase{"abc", Outcome::kFailed, 0, "abc"}, NumberCase{"- 5", Outcome::kFailed, 0, " 5"},
         NumberCase{"\0"s + "7", Outcome::kFailed, 0, "\0"s + "7"},
@@ -110,6 +113,35 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{std::string(120, '\x80') + " ", Outcome::kValue, std::string(99, '\x80'), " "},
         WordCase{"\0Lee"s, Outcome::kFailed, "", "\0Lee"s}, WordCase{"", Outcome::kEnded, "", ""},
         WordCase{"   \n", Outcome::kEnded, "", ""}));
+
+struct CutCase {
+  std::string kept;
+  char firstDropped;
+  std::size_t length;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << brief(c.kept) << " then " << brief(std::string(1, c.firstDropped));
+}
+
+class CutLength : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutLength, NeverSplitsAUtf8Character) {
+  EXPECT_EQ(io::cutLength(GetParam().kept, GetParam().firstDropped), GetParam().length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutLength,
+                         testing::Values(
+                             // The cut falls between characters.
+                             CutCase{"ab", 'c', 2}, CutCase{"a" + kEAcute, 'c', 3},
+                             CutCase{"a" + kEuro, '\xC3', 4},
+                             // It falls inside a character, which goes whole.
+                             CutCase{"a\xC3", '\xA9', 1}, CutCase{"a\xE2\x82", '\xAC', 1},
+                             CutCase{"a\xF0\x9F\x98", '\x80', 1},
+                             // A stray continuation byte where the character before is complete,
+                             // or is no character at all: nothing more goes.
+                             CutCase{"a" + kEAcute, '\x80', 3}, CutCase{"ab\x80", '\x80', 3},
+                             CutCase{"a\x80\x80\x80", '\x80', 4}, CutCase{"\x80\x80", '\x80', 2}));
 
 TEST(ConsoleOutput, TextWaitsAndLinesAndEntriesFlush) {
   ConsoleCapture console("5 6");

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -107,6 +109,9 @@ TEST(OutputBuffer, AFailedWriteMarksTheStreamAndStopsWriting) {
   EXPECT_TRUE(out.faulted());
   EXPECT_EQ(out.sputc('x'), 'x');  // gathered, then dropped at the flush
   EXPECT_EQ(out.pubsync(), -1);
+  const std::string longer(20000, 'y');  // more than the buffer holds
+  EXPECT_LT(out.sputn(longer.data(), static_cast<std::streamsize>(longer.size())),
+            static_cast<std::streamsize>(longer.size()));
 }
 
 TEST(OutputBuffer, HoldsBackThePromptForTheLineEditor) {
@@ -182,6 +187,68 @@ TEST(InputBuffer, AFailedReadIsTheEndOfInputAndMarksTheStream) {
   EXPECT_EQ(in.sgetc(), std::char_traits<char>::eof());
   EXPECT_TRUE(stream.bad());
   EXPECT_TRUE(in.faulted());
+  // Nothing is read again once reading failed.
+  EXPECT_EQ(in.sgetc(), std::char_traits<char>::eof());
+}
+
+// A signal with a handler that does not restart system calls, caught by
+// the thread that is blocked in read() or write().
+class Interruptions : public testing::Test {
+ protected:
+  Interruptions() {
+    struct sigaction action = {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, &saved_);
+  }
+  ~Interruptions() override { sigaction(SIGUSR1, &saved_, nullptr); }
+
+  // Interrupts the calling thread a few times, then runs `then`.
+  template <typename Then>
+  std::thread interruptThen(Then then) {
+    const pthread_t blocked = pthread_self();
+    return std::thread([blocked, then] {
+      for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pthread_kill(blocked, SIGUSR1);
+      }
+      then();
+    });
+  }
+
+ private:
+  struct sigaction saved_ = {};
+};
+
+TEST_F(Interruptions, AnInterruptedReadIsRetried) {
+  DescriptorPair pipe(Kind::kPipe);
+  std::istream stream(nullptr);
+  io::InputBuffer in(pipe.reading(), stream);
+  stream.rdbuf(&in);
+  std::thread late = interruptThen([&] { pipe.send("5"); });
+  EXPECT_EQ(in.sgetc(), '5');
+  late.join();
+  EXPECT_TRUE(stream.good());
+}
+
+TEST_F(Interruptions, AnInterruptedWriteIsContinued) {
+  DescriptorPair pipe(Kind::kPipe);
+  std::ostream stream(nullptr);
+  io::OutputBuffer out(pipe.writing(), stream);
+  stream.rdbuf(&out);
+  // More than the pipe holds, so the write blocks and is interrupted.
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i) + ",";
+  std::string got;
+  std::thread reader = interruptThen([&] {
+    for (std::string piece = pipe.message(); !piece.empty(); piece = pipe.message()) got += piece;
+  });
+  put(out, text);
+  EXPECT_EQ(out.pubsync(), 0);
+  pipe.closeEnd(1);
+  reader.join();
+  EXPECT_EQ(got, text);
+  EXPECT_TRUE(stream.good());
 }
 
 TEST(ConsoleStreams, ServeTheStandardStreamsForTheirLifetime) {

@@ -1,13 +1,14 @@
 """Holds the program to its limits on input far larger than a person types.
 
-Usage: limits_test.py PROGRAM long-input|deep-chain|out-of-memory
+Usage: limits_test.py PROGRAM long-input|deep-chain [N]|out-of-memory
 
 long-input  a 200 MB word as a first name, then a 200 MB line of garbage at
             the menu: both are skipped as they are read, so peak memory stays
             under 16 MB, and the dialogue goes on as for short input.
-deep-chain  a register of 10^6 records in ascending and in descending order
-            of ID (a single chain either way), listed three ways and deleted
-            from the bottom up, under a 1 MB stack: no walk may recurse.
+deep-chain  a register of N records (10^6 unless given) in ascending and in
+            descending order of ID (a single chain either way), listed three
+            ways and deleted from the bottom up, under a 1 MB stack: no walk
+            may recurse (a recursive one needs several MB at 2*10^5 records).
 out-of-memory  a bulk load of 4*10^5 records into a process whose address
             space is held to 40 MB: the insert that finds no memory ends the
             run as the end of input does, with the farewell line, but with
@@ -97,7 +98,7 @@ def deep_chain(program, n=1000000):
             assert status == 0 and errors == b"", (ascending, status, errors[:200])
             with mmap.mmap(out.fileno(), 0, access=mmap.ACCESS_READ) as screen:
                 check_chain_output(screen, n, ascending)
-        print(f"deep chain ({'ascending' if ascending else 'descending'}): passed")
+        print(f"deep chain of {n} ({'ascending' if ascending else 'descending'}): passed")
 
 
 def check_chain_output(screen, n, ascending):
@@ -141,8 +142,8 @@ def out_of_memory(program, n=400000):
 
 
 def main():
-    program, case = sys.argv[1], sys.argv[2]
-    {"long-input": long_input, "deep-chain": deep_chain, "out-of-memory": out_of_memory}[case](program)
+    program, case, sizes = sys.argv[1], sys.argv[2], [int(n) for n in sys.argv[3:]]
+    {"long-input": long_input, "deep-chain": deep_chain, "out-of-memory": out_of_memory}[case](program, *sizes)
 
 
 if __name__ == "__main__":

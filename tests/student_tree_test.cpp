@@ -144,6 +144,37 @@ TEST_F(SampleTree, RemoveSeesOnlyTheOlderOfEqualIds) {
   EXPECT_EQ(shape(tree.top()), "5254(4848(1110,5142),8754(6254,8854(-,8854)))");
 }
 
+// The self-check that the model test leans on must see each way a register
+// can go wrong. The nodes are the tree's own, so a test may break them.
+StudentNode& writable(const StudentNode* node) { return *const_cast<StudentNode*>(node); }
+
+TEST_F(SampleTree, IsWellFormedSeesEveryKindOfDamage) {
+  EXPECT_TRUE(tree.isWellFormed());
+  StudentNode& root = writable(tree.top());
+  StudentNode& leaf = writable(tree.top()->left->left);  // 1110
+
+  leaf.id = 9000;  // out of the bounds its ancestors set, above or below
+  EXPECT_FALSE(tree.isWellFormed());
+  leaf.id = 1110;
+  root.left->right->id = 1;  // 5142, right of 4848
+  EXPECT_FALSE(tree.isWellFormed());
+  root.left->right->id = 5142;
+  leaf.id = 1111;  // within them, but not the ID the index holds
+  EXPECT_FALSE(tree.isWellFormed());
+  leaf.id = 1110;
+  EXPECT_TRUE(tree.isWellFormed());
+
+  root.left->left = nullptr;  // a node the index holds is not in the tree
+  EXPECT_FALSE(tree.isWellFormed());
+  root.left->left = &leaf;
+
+  // Two nodes swapped with their IDs: the ordering holds, the index's does not.
+  std::swap(root.left->left, root.left->right);
+  std::swap(root.left->left->id, root.left->right->id);
+  std::swap(root.left->left->phone, root.left->right->phone);
+  EXPECT_FALSE(tree.isWellFormed());
+}
+
 struct NameCase {
   std::string first;
   std::string last;

@@ -12,9 +12,14 @@ and an invalid choice, and leaves with 0; another leaves with Ctrl-D. Both
 must end with the farewell line and status 0, with nothing on standard error.
 
 The editing sessions, with TERM=xterm only: arrows that fix a typo, Up that
-brings back the line before, a whole insert typed on one line, and Ctrl-C and
+brings back the line before (an empty line is not remembered), Ctrl-D that
+deletes inside a line, a whole insert typed on one line, and Ctrl-C and
 Ctrl-\\ in the middle of a line, after which the terminal (its settings read
 here, not by a shell) is back in line mode with echo.
+
+Then the terminal hangs up while the program waits (status 1, with and
+without the editor), and a session typed at a terminal with the output piped
+on, which must be read plainly and give the same bytes as a script.
 """
 import fcntl
 import os
@@ -32,16 +37,18 @@ LEFT, UP = "\x1b[D", "\x1b[A"
 
 
 class Terminal:
-    def __init__(self, program, term):
+    def __init__(self, program, term, controlling=True, stdout=None):
         self.master, self.slave = pty.openpty()
         env = {k: v for k, v in os.environ.items() if k != "TERM"}
         if term is not None:
             env["TERM"] = term
 
         def take_terminal():  # so that Ctrl-C and Ctrl-\\ raise their signals
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if controlling:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        self.process = subprocess.Popen([program], stdin=self.slave, stdout=self.slave,
+        self.process = subprocess.Popen([program], stdin=self.slave,
+                                        stdout=self.slave if stdout is None else stdout,
                                         stderr=subprocess.PIPE, env=env, close_fds=True,
                                         start_new_session=True, preexec_fn=take_terminal)
         self.screen = b""
@@ -114,7 +121,7 @@ def session_ending_with_zero(t):
     t.expect("\n\n Inorder: \n900 5553434 NiaStone \n1110 5558301 OdwinHollerd \n")
     # A failed entry is answered as soon as its line is typed.
     t.answer(MENU_PROMPT, "3\n")
-    t.answer("Enter Student's ID: ", "12abc\n")
+    t.answer("Enter Student's ID: ", "abc\n")
     t.expect("\n Enter numbers between 1-7 \n")
     t.answer(MENU_PROMPT, "9\n")
     t.expect("\n Enter numbers between 1-7 \n")
@@ -135,17 +142,64 @@ def plain_session_writes_no_control_sequence(t):
     assert b"\x1b" not in t.screen, t.screen[:300]
 
 
+def hang_up(t):
+    """The terminal goes away while the program waits: reading it fails, and
+    so does writing the farewell to it."""
+    t.answer(MENU_PROMPT, "3\n")
+    t.expect("Enter Student's ID: ")
+    os.close(t.master)
+    status = t.process.wait(timeout=10)
+    error = t.process.stderr.read()
+    os.close(t.slave)
+    assert status == 1 and error == b"", (status, error)
+
+
+def output_to_a_pipe(program):
+    """Typed at a terminal, the output piped on: read plainly, so the output
+    is the same bytes as from a script."""
+    keys = b"3 5142\n0\n"
+    read_end, write_end = os.pipe()
+    t = Terminal(program, "xterm", stdout=write_end)
+    os.close(write_end)
+    os.write(t.master, keys)
+    output = b""
+    for piece in iter(lambda: os.read(read_end, 4096), b""):
+        output += piece
+    os.close(read_end)
+    status = t.process.wait(timeout=10)
+    os.close(t.master)
+    os.close(t.slave)
+    scripted = subprocess.run([program], input=keys, capture_output=True, timeout=10).stdout
+    assert status == 0, status
+    assert output == scripted, output[-300:]
+
+
 def editing_fixes_and_recalls(t):
     t.answer(MENU_PROMPT, "1\n")
     t.answer("Enter a new Student's ID: ", "900\n")
     t.answer("Enter Student's First Name: ", "Bob" + LEFT + LEFT + "X\n")
-    t.answer("Enter Student's Last Name: ", UP)
+    # An empty line is skipped, and not remembered: Up brings back "BXob".
+    t.answer("Enter Student's Last Name: ", "\n")
+    t.expect("\n")
+    t.type(UP)
     t.expect("BXob")
     t.type("\n")
     t.answer("Enter Student's phone Number: ", "5551212\n")
     t.answer(MENU_PROMPT, "3\n")
     t.answer("Enter Student's ID: ", "900\n")
     t.expect("900 5551212 BXobBXob\n")
+    t.answer(MENU_PROMPT, "0\n")
+    t.finish()
+
+
+def ctrl_d_inside_a_line_deletes(t):
+    t.answer(MENU_PROMPT, "3\n")
+    t.answer("Enter Student's ID: ", "51x42" + LEFT + LEFT + LEFT + "\x04\n")
+    t.expect("5142 5550022 ElvraVantorff\n")
+    # At the end of a line it does nothing.
+    t.answer(MENU_PROMPT, "3\x04\n")
+    t.answer("Enter Student's ID: ", "5254\n")
+    t.expect("5254 5552121 IrviaDunmoore\n")
     t.answer(MENU_PROMPT, "0\n")
     t.finish()
 
@@ -173,7 +227,8 @@ def interrupted_in_a_line(key, sig):
 
 
 PLAIN_SESSIONS = [session_ending_with_zero, session_ending_with_ctrl_d]
-EDITING_SESSIONS = [editing_fixes_and_recalls, editing_takes_a_whole_insert_on_one_line,
+EDITING_SESSIONS = [editing_fixes_and_recalls, ctrl_d_inside_a_line_deletes,
+                    editing_takes_a_whole_insert_on_one_line,
                     interrupted_in_a_line("\x03", signal.SIGINT),
                     interrupted_in_a_line("\x1c", signal.SIGQUIT)]
 
@@ -181,11 +236,17 @@ EDITING_SESSIONS = [editing_fixes_and_recalls, editing_takes_a_whole_insert_on_o
 def main():
     program = sys.argv[1]
     runs = [(term, session) for term in (None, "dumb", "xterm") for session in PLAIN_SESSIONS]
-    runs += [(term, plain_session_writes_no_control_sequence) for term in (None, "dumb")]
+    runs += [(term, plain_session_writes_no_control_sequence) for term in (None, "dumb", "")]
     runs += [("xterm", session) for session in EDITING_SESSIONS]
     for term, session in runs:
         session(Terminal(program, term))
-        print(f"TERM={term}: {session.__name__} passed")
+        print(f"TERM={term!r}: {session.__name__} passed")
+    # Without the terminal as its controlling one, a hang-up raises no signal.
+    for term in ("dumb", "xterm"):
+        hang_up(Terminal(program, term, controlling=False))
+        print(f"TERM={term!r}: hang_up passed")
+    output_to_a_pipe(program)
+    print("output_to_a_pipe passed")
 
 
 if __name__ == "__main__":
