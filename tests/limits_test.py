@@ -1,16 +1,18 @@
 """Holds the program to its limits on input far larger than a person types.
 
-Usage: limits_test.py PROGRAM long-input|deep-chain [N]|out-of-memory
+Usage: limits_test.py PROGRAM long-input|chain-listings N|deep-chain [N]|out-of-memory
 
 long-input  a 200 MB word as a first name, then a 200 MB line of garbage at
             the menu: both are skipped as they are read, so peak memory stays
             under 16 MB, and the dialogue goes on as for short input.
-deep-chain  a register of N records (10^6 unless given) in ascending and in
-            descending order of ID (a single chain either way), listed three
-            ways and deleted from the bottom up, under a 1 MB stack: no walk
-            may recurse (a recursive one needs several MB at 2*10^5 records).
-out-of-memory  a bulk load of 4*10^5 records into a process whose address
-            space is held to 40 MB: the insert that finds no memory ends the
+chain-listings  a register of N records in ascending and in descending
+            order of ID (a single chain either way), listed three ways under a
+            1 MB stack: no walk may recurse (a recursive one needs several MB
+            at 2*10^5 records).
+deep-chain  the same with 10^6 records unless N is given, and then every
+            record deleted from the bottom up and the empty register listed.
+out-of-memory  a bulk load of up to 4*10^5 records into a process whose
+            address space is held to 20 MB: the insert that finds no memory ends the
             run as the end of input does, with the farewell line, but with
             status 1 and nothing on standard error.
 """
@@ -80,7 +82,11 @@ def listing(ids):
     return b"".join(b"%d %d F%dL \n" % (i, 5550000 + i % 10000, i) for i in ids)
 
 
-def deep_chain(program, n=1000000):
+def chain_listings(program, n):
+    deep_chain(program, n, delete_all=False)
+
+
+def deep_chain(program, n=1000000, delete_all=True):
     for ascending in (True, False):
         inserted = range(1, n + 1) if ascending else range(n, 0, -1)
         bottom_up = reversed(inserted)  # the last record inserted is the deepest
@@ -89,19 +95,21 @@ def deep_chain(program, n=1000000):
             pipe.write(EMPTY_THE_SAMPLES)
             pipe.write(b"".join(b"1\n%d\nF%d\nL\n%d\n" % (i, i, 5550000 + i % 10000) for i in inserted))
             pipe.write(b"5\n6\n7\n")
-            pipe.write(b"".join(b"2\n%d\n" % i for i in bottom_up))
-            pipe.write(b"5\n0\n")
+            if delete_all:
+                pipe.write(b"".join(b"2\n%d\n" % i for i in bottom_up))
+                pipe.write(b"5\n")
+            pipe.write(b"0\n")
 
         directory = "/dev/shm" if os.path.isdir("/dev/shm") else None
         with tempfile.TemporaryFile(dir=directory) as out:
             status, errors, _ = run(program, feed, out, limits=[(resource.RLIMIT_STACK, MB)])
             assert status == 0 and errors == b"", (ascending, status, errors[:200])
             with mmap.mmap(out.fileno(), 0, access=mmap.ACCESS_READ) as screen:
-                check_chain_output(screen, n, ascending)
-        print(f"deep chain of {n} ({'ascending' if ascending else 'descending'}): passed")
+                check_chain_output(screen, n, ascending, delete_all)
+        print(f"chain of {n} ({'ascending' if ascending else 'descending'}): passed")
 
 
-def check_chain_output(screen, n, ascending):
+def check_chain_output(screen, n, ascending, deleted_all):
     up, down = range(1, n + 1), range(n, 0, -1)
     # A right chain from 1 lists pre-order as in-order; a left chain from n
     # lists post-order as in-order.
@@ -115,24 +123,27 @@ def check_chain_output(screen, n, ascending):
         end = screen.find(LISTING_END, start)
         assert screen[start:end] == listing(expected[heading]), heading
         at = end
-    # Every record was a leaf when its turn came, so the last listing is empty.
-    for refusal in (b"THE ROOT HAS NO CHILDREN", b"The ID Does not Exists in TREE"):
-        assert screen.find(refusal) < 0, refusal
-    last = screen.rfind(b"\n\n Inorder: \n")
-    assert screen[last:].startswith(b"\n\n Inorder: \n" + LISTING_END)
+    if deleted_all:
+        # Every record was a leaf when its turn came, so the last listing is empty.
+        for refusal in (b"THE ROOT HAS NO CHILDREN", b"The ID Does not Exists in TREE"):
+            assert screen.find(refusal) < 0, refusal
+        last = screen.rfind(b"\n\n Inorder: \n")
+        assert screen[last:].startswith(b"\n\n Inorder: \n" + LISTING_END)
     assert screen[-len(FAREWELL):] == FAREWELL
 
 
 def out_of_memory(program, n=400000):
     def feed(pipe):
         try:
-            pipe.write(b"".join(b"1\n%d\nFirst%d\nLast\n%d\n" % (i, i, i) for i in range(n)))
+            for start in range(0, n, 10000):
+                pipe.write(b"".join(b"1\n%d\nFirst%d\nLast\n%d\n" % (i, i, i)
+                                    for i in range(start, start + 10000)))
             pipe.write(b"5\n0\n")
         except BrokenPipeError:  # the program ended before it read everything
             pass
 
     with tempfile.TemporaryFile() as out:
-        status, errors, _ = run(program, feed, out, limits=[(resource.RLIMIT_AS, 40 * MB)])
+        status, errors, _ = run(program, feed, out, limits=[(resource.RLIMIT_AS, 20 * MB)])
         out.seek(0)
         output = out.read()
     assert status == 1 << 8 and errors == b"", (status, errors[:200])
@@ -143,7 +154,9 @@ def out_of_memory(program, n=400000):
 
 def main():
     program, case, sizes = sys.argv[1], sys.argv[2], [int(n) for n in sys.argv[3:]]
-    {"long-input": long_input, "deep-chain": deep_chain, "out-of-memory": out_of_memory}[case](program, *sizes)
+    cases = {"long-input": long_input, "chain-listings": chain_listings, "deep-chain": deep_chain,
+             "out-of-memory": out_of_memory}
+    cases[case](program, *sizes)
 
 
 if __name__ == "__main__":
