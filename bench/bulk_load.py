@@ -50,6 +50,15 @@ def bulk_input(order, n):
     return "".join(lines).encode()
 
 
+def write_input(order, n, path):
+    """Writes the bulk input from a child process. The peak that wait4()
+    reports for a program includes the memory of the process it was forked
+    from, so this one must never hold a large input itself."""
+    code = "import sys; sys.path.insert(0, sys.argv[1]); import bulk_load; " \
+           "open(sys.argv[4], 'wb').write(bulk_load.bulk_input(sys.argv[2], int(sys.argv[3])))"
+    subprocess.run([sys.executable, "-c", code, str(HERE), order, str(n), str(path)], check=True)
+
+
 def timed_run(argv, input_path, env=None):
     """Wall seconds and peak resident memory (bytes) of one run."""
     with open(input_path, "rb") as stdin, open(os.devnull, "wb") as stdout:
@@ -100,7 +109,7 @@ def main():
         for n in (int(s) for s in args.sizes.split(",")):
             for order in args.orders.split(","):
                 input_path = workdir / "input"
-                input_path.write_bytes(bulk_input(order, n))
+                write_input(order, n, input_path)
                 replay = record_writes(program, input_path, tools, workdir) if tools else None
                 runs, base = [], []
                 # Program and replay take turns, so that a change in the
