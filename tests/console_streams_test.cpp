@@ -62,15 +62,32 @@ class DescriptorPair {
   int fds_[2] = {-1, -1};
 };
 
+// A buffer over `fd` and the stream it serves, set up as the console does.
+template <typename Buffer, typename Stream>
+struct Served {
+  explicit Served(int fd) : buffer(fd, stream) { stream.rdbuf(&buffer); }
+  Stream stream{nullptr};
+  Buffer buffer;
+};
+using ServedInput = Served<io::InputBuffer, std::istream>;
+using ServedOutput = Served<io::OutputBuffer, std::ostream>;
+
+// "0,1,2,..." of at least `size` bytes, so that a lost or repeated piece shows.
+std::string numbered(std::size_t size) {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i) text += std::to_string(i) + ",";
+  return text;
+}
+
 void put(std::streambuf& out, const std::string& text) {
   out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 TEST(OutputBuffer, GathersUntilAFlushAndWritesItOnce) {
   DescriptorPair socket(Kind::kPackets);
-  std::ostream stream(nullptr);
-  io::OutputBuffer out(socket.writing(), stream);
-  stream.rdbuf(&out);
+  ServedOutput served(socket.writing());
+  io::OutputBuffer& out = served.buffer;
+  std::ostream& stream = served.stream;
   put(out, "Please make ");
   put(out, "your selection:");
   EXPECT_FALSE(socket.readable());
@@ -84,11 +101,9 @@ TEST(OutputBuffer, GathersUntilAFlushAndWritesItOnce) {
 
 TEST(OutputBuffer, TextLongerThanTheBufferArrivesWhole) {
   DescriptorPair pipe(Kind::kPipe);
-  std::ostream stream(nullptr);
-  io::OutputBuffer out(pipe.writing(), stream);
-  stream.rdbuf(&out);
-  std::string text;
-  for (int i = 0; text.size() < 20000; ++i) text += std::to_string(i) + ",";
+  ServedOutput served(pipe.writing());
+  io::OutputBuffer& out = served.buffer;
+  const std::string text = numbered(20000);
   put(out, text);
   EXPECT_EQ(out.pubsync(), 0);
   pipe.closeEnd(1);
@@ -99,9 +114,9 @@ TEST(OutputBuffer, TextLongerThanTheBufferArrivesWhole) {
 
 TEST(OutputBuffer, AFailedWriteMarksTheStreamAndStopsWriting) {
   DescriptorPair pipe(Kind::kPipe);
-  std::ostream stream(nullptr);
-  io::OutputBuffer out(pipe.writing(), stream);
-  stream.rdbuf(&out);
+  ServedOutput served(pipe.writing());
+  io::OutputBuffer& out = served.buffer;
+  std::ostream& stream = served.stream;
   pipe.closeEnd(1);
   put(out, "lost");
   EXPECT_EQ(out.pubsync(), -1);
@@ -116,9 +131,8 @@ TEST(OutputBuffer, AFailedWriteMarksTheStreamAndStopsWriting) {
 
 TEST(OutputBuffer, HoldsBackThePromptForTheLineEditor) {
   DescriptorPair socket(Kind::kPackets);
-  std::ostream stream(nullptr);
-  io::OutputBuffer out(socket.writing(), stream);
-  stream.rdbuf(&out);
+  ServedOutput served(socket.writing());
+  io::OutputBuffer& out = served.buffer;
   out.holdPrompts();
   put(out, "0. Exit\nPlease make your selection:");
   EXPECT_EQ(out.pubsync(), 0);
@@ -144,9 +158,9 @@ TEST(OutputBuffer, HoldsBackThePromptForTheLineEditor) {
 
 TEST(InputBuffer, EachRefillIsOneReadOfWhatIsThere) {
   DescriptorPair socket(Kind::kPackets);
-  std::istream stream(nullptr);
-  io::InputBuffer in(socket.reading(), stream);
-  stream.rdbuf(&in);
+  ServedInput served(socket.reading());
+  io::InputBuffer& in = served.buffer;
+  std::istream& stream = served.stream;
   socket.send("3 5142\n");
   socket.send("0\n");
   std::string first;
@@ -166,9 +180,9 @@ TEST(InputBuffer, EachRefillIsOneReadOfWhatIsThere) {
 TEST(InputBuffer, ANonBlockingDescriptorIsWaitedFor) {
   DescriptorPair pipe(Kind::kPipe);
   ASSERT_EQ(::fcntl(pipe.reading(), F_SETFL, O_NONBLOCK), 0);
-  std::istream stream(nullptr);
-  io::InputBuffer in(pipe.reading(), stream);
-  stream.rdbuf(&in);
+  ServedInput served(pipe.reading());
+  io::InputBuffer& in = served.buffer;
+  std::istream& stream = served.stream;
   std::thread late([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     pipe.send("7");
@@ -180,10 +194,10 @@ TEST(InputBuffer, ANonBlockingDescriptorIsWaitedFor) {
 
 TEST(InputBuffer, AFailedReadIsTheEndOfInputAndMarksTheStream) {
   DescriptorPair pipe(Kind::kPipe);
-  std::istream stream(nullptr);
   // The writing end cannot be read: read() fails with EBADF.
-  io::InputBuffer in(pipe.writing(), stream);
-  stream.rdbuf(&in);
+  ServedInput served(pipe.writing());
+  io::InputBuffer& in = served.buffer;
+  std::istream& stream = served.stream;
   EXPECT_EQ(in.sgetc(), std::char_traits<char>::eof());
   EXPECT_TRUE(stream.bad());
   EXPECT_TRUE(in.faulted());
@@ -222,9 +236,9 @@ class Interruptions : public testing::Test {
 
 TEST_F(Interruptions, AnInterruptedReadIsRetried) {
   DescriptorPair pipe(Kind::kPipe);
-  std::istream stream(nullptr);
-  io::InputBuffer in(pipe.reading(), stream);
-  stream.rdbuf(&in);
+  ServedInput served(pipe.reading());
+  io::InputBuffer& in = served.buffer;
+  std::istream& stream = served.stream;
   std::thread late = interruptThen([&] { pipe.send("5"); });
   EXPECT_EQ(in.sgetc(), '5');
   late.join();
@@ -233,12 +247,11 @@ TEST_F(Interruptions, AnInterruptedReadIsRetried) {
 
 TEST_F(Interruptions, AnInterruptedWriteIsContinued) {
   DescriptorPair pipe(Kind::kPipe);
-  std::ostream stream(nullptr);
-  io::OutputBuffer out(pipe.writing(), stream);
-  stream.rdbuf(&out);
+  ServedOutput served(pipe.writing());
+  io::OutputBuffer& out = served.buffer;
+  std::ostream& stream = served.stream;
   // More than the pipe holds, so the write blocks and is interrupted.
-  std::string text;
-  for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i) + ",";
+  const std::string text = numbered(300000);
   std::string got;
   std::thread reader = interruptThen([&] {
     for (std::string piece = pipe.message(); !piece.empty(); piece = pipe.message()) got += piece;
