@@ -100,6 +100,7 @@ void walk(const StudentNode* start, Order order, Visit visit) {
 
 void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstName,
                          const char* lastName) {
+  if (memoryRanOut) return;
   // After every record of an equal ID, as the descent sends it right of them.
   const Index::const_iterator gap = index.upper_bound(id);
   StudentNode* parent = hangingFrom(gap, nullptr);
@@ -123,16 +124,12 @@ void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstN
 }
 
 bool StudentTree::addToIndex(Index::const_iterator gap, std::int32_t id, StudentNode* node) {
-  // The B-tree allocates before it moves an entry into a new node, so when
-  // an allocation fails every entry is still in its place and in order (at
-  // worst a node was split ahead of need): the index still agrees with the
-  // tree.
-  try {
-    index.emplace_hint(gap, id, node);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  const Index::iterator entry = index.emplace_hint(gap, id, node);
+  if (!indexMemory.used()) return true;
+  // The heap ran dry and the reserve finished the insert: undo it, which
+  // takes no memory.
+  index.erase(entry);
+  return false;
 }
 
 void StudentTree::insertBelow(StudentNode* fresh, StudentNode* node) {

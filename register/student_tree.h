@@ -39,8 +39,9 @@
 // chain) is listed in constant space, and a listing cannot fail.
 //
 // Memory. When the heap cannot give an insert what it needs, the insert
-// changes nothing and the tree reports that it ran out of memory; the menu
-// then ends the run.
+// changes nothing and the tree reports that it ran out of memory; it takes
+// no further records, and the menu ends the run. The index never sees a
+// failed allocation (register/index_memory.h).
 //
 // Console. The operations talk to the user themselves through io/console_io.h:
 //   insert            writes nothing;
@@ -58,8 +59,11 @@
 #include <absl/container/btree_map.h>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "io/console_io.h"
+#include "register/index_memory.h"
 #include "register/node_pool.h"
 
 struct StudentNode {
@@ -110,14 +114,15 @@ class StudentTree {
   // In-order by ID, each entry keeping its node's ID beside the link so that
   // a lookup reads no node. An entry for an ID already present goes after
   // its equals, which is where the tree puts the node.
-  using Index = absl::btree_multimap<std::int32_t, StudentNode*>;
+  using Index = absl::btree_multimap<std::int32_t, StudentNode*, std::less<std::int32_t>,
+                                     IndexAllocator<std::pair<const std::int32_t, StudentNode*>>>;
 
   // Hangs `fresh` from `node`, on the side its ID sends it. `node` is where
   // the descent from the root would end, found in the index, so that link
   // is empty.
   void insertBelow(StudentNode* fresh, StudentNode* node);
   // Enters `node` in the index just before `gap`; false, with the index
-  // unchanged, when there is no memory for it.
+  // unchanged, when the heap could not give the memory for it.
   bool addToIndex(Index::const_iterator gap, std::int32_t id, StudentNode* node);
   // The plain search from `node`, which must lie on the ID's search path.
   StudentNode* findBelow(std::int32_t id, StudentNode* node) const;
@@ -135,8 +140,9 @@ class StudentTree {
 
   StudentNode* root = nullptr;
   NodePool nodes;
-  Index index;
-  bool memoryRanOut = false;
+  MemoryReserve indexMemory;
+  Index index{IndexAllocator<Index::value_type>(indexMemory)};
+  bool memoryRanOut = !indexMemory.ready();
 };
 
 #endif  // STUDENT_REGISTER_REGISTER_STUDENT_TREE_H_

@@ -1,9 +1,10 @@
 // The register when the heap runs dry. This program replaces the global
 // allocation functions with ones that can be told to fail from the n-th
 // allocation on, so each of an insert's allocations (a block of the node
-// pool, a node of the index) is made to fail in turn. A failed insert must
-// leave the register exactly as it was and say it ran out of memory; the
-// sanitizer build's leak check sees that nothing it took is lost.
+// pool, the nodes of the index) is made to fail in turn. A failed insert must
+// leave the register exactly as it was and say it ran out of memory, and the
+// register then takes no more records; the sanitizer build's leak check sees
+// that nothing it took is lost.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -89,6 +90,8 @@ TEST_P(OutOfMemory, AFailedInsertLeavesTheRegisterAsItWas) {
       ASSERT_TRUE(tree.isWellFormed()) << size << " records, " << allowed << " allocations";
       if (tree.outOfMemory()) {
         ++failures;
+        ASSERT_EQ(everything(tree), before) << size << " records, " << allowed << " allocations";
+        tree.insert(-1, 1, "Too", "Late");  // the heap is back, the register stays shut
         ASSERT_EQ(everything(tree), before) << size << " records, " << allowed << " allocations";
       } else {
         ASSERT_NE(everything(tree).find("NewRecord"), std::string::npos);
