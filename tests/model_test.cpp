@@ -5,98 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <random>
 #include <string>
 
 #include "register/student_tree.h"
 #include "tests/console_capture.h"
+#include "tests/reference_tree.h"
 
 namespace {
-
-struct RefNode {
-  std::int32_t id;
-  std::int32_t phone;
-  std::string name;
-  std::unique_ptr<RefNode> left;
-  std::unique_ptr<RefNode> right;
-};
-
-class ReferenceTree {
- public:
-  void insert(std::int32_t id, std::int32_t phone, const std::string& name) {
-    std::unique_ptr<RefNode>* link = &root_;
-    while (*link) link = id < (*link)->id ? &(*link)->left : &(*link)->right;
-    *link = std::make_unique<RefNode>(RefNode{id, phone, name, nullptr, nullptr});
-  }
-
-  std::string find(std::int32_t id) const {
-    const RefNode* node = searchLink(id)->get();
-    return node ? line(*node) + "\n" : kNotFound;
-  }
-
-  std::string update(std::int32_t id, std::int32_t phone, const std::string& first,
-                     const std::string& last) {
-    RefNode* node = searchLink(id)->get();
-    if (!node) return kNotFound;
-    const std::string shown = line(*node) + "\n";
-    node->name = first + last;
-    node->phone = phone;
-    return shown +
-           "Enter First Name: Enter Last Name: Enter new phone number: ID Updated "
-           "SuccessFully!!!!\n";
-  }
-
-  std::string remove(std::int32_t id) {
-    std::unique_ptr<RefNode>* link = searchLink(id);
-    if (!*link) return kNotFound;
-    if ((*link)->left || (*link)->right) return "THE ROOT HAS NO CHILDREN\n";
-    link->reset();
-    return "ID DELETED SUCCESSFULLY!!!\n";
-  }
-
-  // 0: in-order, 1: pre-order, 2: post-order.
-  std::string listing(int order) const {
-    std::string out;
-    list(root_.get(), order, out);
-    return out;
-  }
-
- private:
-  static constexpr const char* kNotFound = "The ID Does not Exists in TREE\n";
-
-  static std::string line(const RefNode& node) {
-    return std::to_string(node.id) + " " + std::to_string(node.phone) + " " + node.name;
-  }
-
-  static void list(const RefNode* node, int order, std::string& out) {
-    if (!node) return;
-    if (order == 1) out += line(*node) + " \n";
-    list(node->left.get(), order, out);
-    if (order == 0) out += line(*node) + " \n";
-    list(node->right.get(), order, out);
-    if (order == 2) out += line(*node) + " \n";
-  }
-
-  std::unique_ptr<RefNode>* searchLink(std::int32_t id) {
-    std::unique_ptr<RefNode>* link = &root_;
-    while (*link && (*link)->id != id) link = id < (*link)->id ? &(*link)->left : &(*link)->right;
-    return link;
-  }
-  const std::unique_ptr<RefNode>* searchLink(std::int32_t id) const {
-    return const_cast<ReferenceTree*>(this)->searchLink(id);
-  }
-
-  std::unique_ptr<RefNode> root_;
-};
-
-std::string listing(const StudentTree& tree, int order) {
-  return talk([&] {
-    if (order == 0) tree.printInorder(tree.top());
-    if (order == 1) tree.printPreorder(tree.top());
-    if (order == 2) tree.printPostorder(tree.top());
-  });
-}
 
 struct Mix {
   std::uint32_t seed;
@@ -149,7 +65,7 @@ TEST_P(ModelTest, RegisterMatchesPlainDescentAfterEveryStep) {
     ASSERT_EQ(actual, expected) << "step " << step << ", id " << id;
     ASSERT_TRUE(tree.isWellFormed()) << "step " << step;
     for (int order = 0; order < 3; ++order) {
-      ASSERT_EQ(listing(tree, order), reference.listing(order))
+      ASSERT_EQ(listing(tree, order, tree.top()), ReferenceTree::listing(order, reference.top()))
           << "step " << step << ", order " << order;
     }
   }
