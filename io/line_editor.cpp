@@ -44,7 +44,9 @@ LineEditor::LineEditor()
   HistEvent event;
   history(history_, &event, H_SETSIZE, kHistoryLines);
   el_set(editor_, EL_EDITOR, "emacs");
-  el_set(editor_, EL_ADDFN, "end-or-delete", "End of input or delete", &endOrDelete);
+  // The wide call keeps the name and the help text as given; the narrow one
+  // copies them and never frees the copies.
+  el_wset(editor_, EL_ADDFN, L"end-or-delete", L"End of input or delete", &endOrDelete);
   el_set(editor_, EL_BIND, "^D", "end-or-delete", nullptr);
   // Its handlers give the terminal back before Ctrl-C or Ctrl-\ ends the run.
   el_set(editor_, EL_SIGNAL, 1);
