@@ -8,7 +8,11 @@ Every case wants nothing on standard error and a defined end:
   input-directory   a directory as standard input: the same;
   input-nonblocking descriptor 0 non-blocking, the input arriving late: the
                     whole tour, exactly, status 0;
+  input-trickling   the tour arriving one byte at a time: the whole tour,
+                    exactly, status 0;
   output-full       standard output /dev/full under a bulk load: status 1;
+  output-full-no-input  the same with empty input, so that only the banner
+                    and the farewell fail: status 1;
   output-closed     descriptor 1 closed: status 1;
   reader-gone       the pipe's reader leaves while SIGPIPE is ignored:
                     status 1;
@@ -79,16 +83,19 @@ def input_directory(program, transcripts):
     assert output == (transcripts / "eof_empty_input.out").read_bytes(), output[-200:]
 
 
-def input_nonblocking(program, transcripts):
+def tour_fed_in_pieces(program, transcripts, pieces, nonblocking):
+    """The tour written into a pipe in `pieces`, a moment apart, after the
+    program has met the empty pipe; it must come out whole and exact."""
     read_end, write_end = os.pipe()
-    set_nonblocking(read_end)
+    if nonblocking:
+        set_nonblocking(read_end)
     with tempfile.TemporaryFile() as out:
         child = subprocess.Popen([program], stdin=read_end, stdout=out, stderr=subprocess.PIPE)
         os.close(read_end)
         time.sleep(0.3)  # the program meets an empty pipe first
-        for line in (transcripts / "tour.in").read_bytes().splitlines(keepends=True):
-            os.write(write_end, line)
-            time.sleep(0.01)
+        for piece in pieces((transcripts / "tour.in").read_bytes()):
+            os.write(write_end, piece)
+            time.sleep(0.002)
         os.close(write_end)
         errors = child.stderr.read()
         status = child.wait(timeout=60)
@@ -98,12 +105,30 @@ def input_nonblocking(program, transcripts):
     assert output == (transcripts / "tour.out").read_bytes(), output[-300:]
 
 
-def output_full(program, _):
+def input_nonblocking(program, transcripts):
+    tour_fed_in_pieces(program, transcripts, lambda tour: tour.splitlines(keepends=True),
+                       nonblocking=True)
+
+
+def input_trickling(program, transcripts):
+    tour_fed_in_pieces(program, transcripts, lambda tour: (bytes([b]) for b in tour),
+                       nonblocking=False)
+
+
+def into_dev_full(program, load):
     with open("/dev/full", "wb") as full, tempfile.TemporaryFile() as feed:
-        feed.write(bulk_load(20000))
+        feed.write(load)
         feed.seek(0)
         status, errors = run(program, feed, full)
     expect(status, errors, 1)
+
+
+def output_full(program, _):
+    into_dev_full(program, bulk_load(20000))
+
+
+def output_full_no_input(program, _):
+    into_dev_full(program, b"")
 
 
 def output_closed(program, _):
@@ -172,7 +197,9 @@ CASES = {
     "input-closed": input_closed,
     "input-directory": input_directory,
     "input-nonblocking": input_nonblocking,
+    "input-trickling": input_trickling,
     "output-full": output_full,
+    "output-full-no-input": output_full_no_input,
     "output-closed": output_closed,
     "reader-gone": reader_gone,
     "reader-gone-sigpipe": reader_gone_sigpipe,
