@@ -69,6 +69,10 @@ void walk(const StudentNode* start, Order order, Visit visit) {
   for (;;) {
     StudentNode** down = nullptr;
     if (from == From::kAbove) {
+      // Both children are needed soon; asking for them together lets the
+      // two cache misses overlap.
+      __builtin_prefetch(node->left);
+      __builtin_prefetch(node->right);
       if (order == Order::kPre) visit(*node);
       if (node->left != nullptr) down = &node->left;
       from = From::kLeft;
@@ -169,7 +173,19 @@ StudentNode* StudentTree::hangingFrom(Index::const_iterator gap, const StudentNo
 }
 
 void StudentTree::printInorder(const StudentNode* node) const {
-  walk(node, Order::kIn, writeListingLine);
+  if (node != root) {
+    walk(node, Order::kIn, writeListingLine);
+    return;
+  }
+  // The whole tree in order is the index. Its entries name the nodes ahead,
+  // so their cache misses can be started well before each is written.
+  constexpr int kAhead = 8;
+  auto ahead = index.begin();
+  for (int i = 0; i < kAhead && ahead != index.end(); ++i) __builtin_prefetch((ahead++)->second);
+  for (const auto& entry : index) {
+    if (ahead != index.end()) __builtin_prefetch((ahead++)->second);
+    writeListingLine(*entry.second);
+  }
 }
 
 void StudentTree::printPreorder(const StudentNode* node) const {

@@ -36,7 +36,9 @@
 // Walks. No walk recurses and none takes memory: a listing keeps its way back
 // up in the links it has come down (see walk() in student_tree.cpp), so a
 // register of any depth (one filled in ascending order of ID is a single
-// chain) is listed in constant space, and a listing cannot fail.
+// chain) is listed in constant space, and a listing cannot fail. The whole
+// register in order is the index itself, read front to back, which names the
+// nodes to come so that they can be fetched ahead.
 //
 // Memory. When the heap cannot give an insert what it needs, the insert
 // changes nothing and the tree reports that it ran out of memory; it takes

@@ -66,8 +66,12 @@ TEST_F(SampleTree, ListingsWriteEveryRecordInTheirOrder) {
   EXPECT_EQ(talk([&] { tree.printInorder(tree.top()); }), a + b + c + d + e + f + g);
   EXPECT_EQ(talk([&] { tree.printPreorder(tree.top()); }), d + b + a + c + f + e + g);
   EXPECT_EQ(talk([&] { tree.printPostorder(tree.top()); }), a + c + b + e + g + f + d);
-  // A subtree lists on its own; an empty one writes nothing.
-  EXPECT_EQ(talk([&] { tree.printPostorder(tree.top()->right); }), e + g + f);
+  // A subtree lists on its own, in each order; an empty one writes nothing.
+  const StudentNode* right = tree.top()->right;
+  EXPECT_EQ(talk([&] { tree.printInorder(right); }), e + f + g);
+  EXPECT_EQ(talk([&] { tree.printPreorder(right); }), f + e + g);
+  EXPECT_EQ(talk([&] { tree.printPostorder(right); }), e + g + f);
+  EXPECT_EQ(talk([&] { tree.printInorder(tree.top()->left); }), a + b + c);
   EXPECT_EQ(talk([&] { tree.printInorder(nullptr); }), "");
 }
 
