@@ -58,6 +58,14 @@ class Terminal:
         flags = termios.tcgetattr(self.slave)[3]
         return bool(flags & termios.ICANON), bool(flags & termios.ECHO)
 
+    def wait_for_editor(self, timeout=10.0):
+        """Waits until the line editor has the terminal: line mode and echo
+        off. It writes the prompt a moment before it takes the terminal."""
+        deadline = time.monotonic() + timeout
+        while self.line_mode_and_echo() != (False, False):
+            assert time.monotonic() < deadline, "the editor never took the terminal"
+            time.sleep(0.01)
+
     def text(self):
         # The terminal turns each line feed into a carriage return and line feed.
         return self.screen.decode("utf-8", "replace").replace("\r\n", "\n")
@@ -216,9 +224,10 @@ def editing_takes_a_whole_insert_on_one_line(t):
 def interrupted_in_a_line(key, sig):
     def session(t):
         t.answer(MENU_PROMPT, "1\n")
-        t.answer("Enter a new Student's ID: ", "90")
+        t.expect("Enter a new Student's ID: ")
+        t.wait_for_editor()
+        t.type("90")
         t.expect("90")
-        assert t.line_mode_and_echo() == (False, False), "the editor is not reading"
         t.type(key)
         t.finish(-sig)
         assert t.left_as == (True, True), "the terminal was not given back"
