@@ -47,6 +47,8 @@ class Terminal:
             if controlling:
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
+        # The line editor is used when both ends are the terminal.
+        self.editing = term not in (None, "", "dumb") and stdout is None
         self.process = subprocess.Popen([program], stdin=self.slave,
                                         stdout=self.slave if stdout is None else stdout,
                                         stderr=subprocess.PIPE, env=env, close_fds=True,
@@ -60,7 +62,9 @@ class Terminal:
 
     def wait_for_editor(self, timeout=10.0):
         """Waits until the line editor has the terminal: line mode and echo
-        off. It writes the prompt a moment before it takes the terminal."""
+        off. It writes the prompt a moment before it takes the terminal, and
+        keys typed in that moment meet the terminal's own line mode, where
+        Ctrl-D ends the line and arrows are stored as typed."""
         deadline = time.monotonic() + timeout
         while self.line_mode_and_echo() != (False, False):
             assert time.monotonic() < deadline, "the editor never took the terminal"
@@ -95,6 +99,8 @@ class Terminal:
 
     def answer(self, prompt, keys):
         self.expect(prompt)
+        if self.editing:
+            self.wait_for_editor()
         self.type(keys)
 
     def finish(self, wanted_status=0):
@@ -189,6 +195,7 @@ def editing_fixes_and_recalls(t):
     # An empty line is skipped, and not remembered: Up brings back "BXob".
     t.answer("Enter Student's Last Name: ", "\n")
     t.expect("\n")
+    t.wait_for_editor()
     t.type(UP)
     t.expect("BXob")
     t.type("\n")
@@ -224,9 +231,7 @@ def editing_takes_a_whole_insert_on_one_line(t):
 def interrupted_in_a_line(key, sig):
     def session(t):
         t.answer(MENU_PROMPT, "1\n")
-        t.expect("Enter a new Student's ID: ")
-        t.wait_for_editor()
-        t.type("90")
+        t.answer("Enter a new Student's ID: ", "90")
         t.expect("90")
         t.type(key)
         t.finish(-sig)
