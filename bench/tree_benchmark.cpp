@@ -16,14 +16,9 @@
 #include <vector>
 
 #include "register/student_tree.h"
+#include "tests/console_capture.h"
 
 namespace {
-
-class DiscardBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 // Sends std::cout to the discard buffer for one benchmark.
 class QuietConsole {

@@ -12,16 +12,7 @@
 
 #include "console/startup.h"
 #include "register/student_tree.h"
-
-namespace {
-
-class DiscardBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
+#include "tests/console_capture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::stringbuf input(std::string(reinterpret_cast<const char*>(data), size), std::ios::in);

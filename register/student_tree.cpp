@@ -181,7 +181,7 @@ void StudentTree::printInorder(const StudentNode* node) const {
   // so their cache misses can be started well before each is written.
   constexpr int kAhead = 8;
   auto ahead = index.begin();
-  for (int i = 0; i < kAhead && ahead != index.end(); ++i) __builtin_prefetch((ahead++)->second);
+  for (int i = 0; i < kAhead && ahead != index.end(); ++i) ++ahead;
   for (const auto& entry : index) {
     if (ahead != index.end()) __builtin_prefetch((ahead++)->second);
     writeListingLine(*entry.second);

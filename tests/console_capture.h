@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 // A string buffer that also remembers what had been written at its last
@@ -21,6 +22,13 @@ class FlushRecordingBuffer : public std::stringbuf {
 
  private:
   std::string flushed_;
+};
+
+// Takes every byte and keeps none: for runs whose output is not looked at.
+class DiscardBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
 class ConsoleCapture {
