@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/brief.h"
 #include "tests/console_capture.h"
@@ -113,6 +114,87 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{std::string(120, '\x80') + " ", Outcome::kValue, std::string(99, '\x80'), " "},
         WordCase{"\0Lee"s, Outcome::kFailed, "", "\0Lee"s}, WordCase{"", Outcome::kEnded, "", ""},
         WordCase{"   \n", Outcome::kEnded, "", ""}));
+
+// Whether `text` is well-formed UTF-8: shortest forms only, no surrogates,
+// nothing past U+10FFFF.
+bool isUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto byte = static_cast<unsigned char>(text[i + k]);
+      if (k == 1 ? (byte < low || byte > high) : (byte & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// A name of 99 bytes or more that ends in `character`, of which the first
+// `fitting` bytes fall within the 99 kept.
+struct LongNameCase {
+  std::string character;
+  std::size_t fitting;
+};
+
+void PrintTo(const LongNameCase& c, std::ostream* os) {
+  *os << brief(c.character) << ", " << c.fitting << " bytes of it within the cut";
+}
+
+// The first and the last character of each class of lead byte, each with the
+// cut falling before every one of its bytes and after the last.
+std::vector<LongNameCase> longNameCases() {
+  const char* const characters[] = {// two bytes: C2 to DF
+                                    "\xC2\x80", "\xDF\xBF",
+                                    // three: E0, E1 to EC, ED, EE to EF
+                                    "\xE0\xA0\x80", "\xE0\xBF\xBF", "\xE1\x80\x80", "\xEC\xBF\xBF",
+                                    "\xED\x80\x80", "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF",
+                                    // four: F0, F1 to F3, F4
+                                    "\xF0\x90\x80\x80", "\xF0\xBF\xBF\xBF", "\xF1\x80\x80\x80",
+                                    "\xF3\xBF\xBF\xBF", "\xF4\x80\x80\x80", "\xF4\x8F\xBF\xBF"};
+  std::vector<LongNameCase> cases;
+  for (const std::string character : characters) {
+    for (std::size_t fitting = 0; fitting <= character.size(); ++fitting) {
+      cases.push_back({character, fitting});
+    }
+  }
+  return cases;
+}
+
+class LongName : public testing::TestWithParam<LongNameCase> {};
+
+TEST_P(LongName, IsCutToWholeCharacters) {
+  const LongNameCase& c = GetParam();
+  const std::string before(io::kNameCapacity - 1 - c.fitting, 'a');
+  ConsoleCapture console(before + c.character + "z next");
+  io::NameBuffer word;
+  ASSERT_TRUE(io::readWord(word));
+  const bool whole = c.fitting == c.character.size();
+  EXPECT_EQ(word, whole ? before + c.character : before);
+  EXPECT_TRUE(isUtf8(word));
+  EXPECT_EQ(console.unread(), " next");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLeadByte, LongName, testing::ValuesIn(longNameCases()));
 
 struct CutCase {
   std::string kept;

@@ -1,6 +1,8 @@
 // The console's stream buffers over real descriptors. A sequenced-packet
 // socket keeps the boundary of every write() and read(), so a test can count
-// them: each flush must arrive as one message, and each refill take one.
+// them: each flush must arrive as one message, and each refill take one. A
+// stream socket with the smallest buffers the system allows takes a fraction
+// of each flush per write(), so a test can see short writes continued.
 #include "io/console_streams.h"
 
 #include <fcntl.h>
@@ -18,13 +20,19 @@
 
 namespace {
 
-enum class Kind { kPipe, kPackets };
+enum class Kind { kPipe, kPackets, kNarrowStream };
 
 class DescriptorPair {
  public:
   explicit DescriptorPair(Kind kind) {
     if (kind == Kind::kPackets) {
       EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_), 0);
+    } else if (kind == Kind::kNarrowStream) {
+      EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+      // The system raises this to its least, some 4 KiB: half a flush.
+      const int smallest = 1;
+      EXPECT_EQ(::setsockopt(fds_[1], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest), 0);
+      EXPECT_EQ(::setsockopt(fds_[0], SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest), 0);
     } else {
       EXPECT_EQ(::pipe(fds_), 0);
     }
@@ -53,6 +61,16 @@ class DescriptorPair {
     const ssize_t got = ::read(fds_[0], out.data(), out.size());
     out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return out;
+  }
+  // Everything until the writing end is closed, read a piece at a time with
+  // `pause` between pieces.
+  std::string rest(std::chrono::milliseconds pause = std::chrono::milliseconds(0)) const {
+    std::string got;
+    for (std::string piece = message(); !piece.empty(); piece = message()) {
+      got += piece;
+      std::this_thread::sleep_for(pause);
+    }
+    return got;
   }
   void send(const std::string& bytes) const {
     EXPECT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -107,9 +125,24 @@ TEST(OutputBuffer, TextLongerThanTheBufferArrivesWhole) {
   put(out, text);
   EXPECT_EQ(out.pubsync(), 0);
   pipe.closeEnd(1);
+  EXPECT_EQ(pipe.rest(), text);
+}
+
+TEST(OutputBuffer, ShortWritesToANonBlockingSocketAreContinuedWhereTheyStopped) {
+  DescriptorPair socket(Kind::kNarrowStream);
+  ASSERT_EQ(::fcntl(socket.writing(), F_SETFL, O_NONBLOCK), 0);
+  ServedOutput served(socket.writing());
+  io::OutputBuffer& out = served.buffer;
+  // Each write() takes part of what is gathered; the reader is slower still.
+  const std::string text = numbered(100000);
   std::string got;
-  for (std::string piece = pipe.message(); !piece.empty(); piece = pipe.message()) got += piece;
+  std::thread reader([&] { got = socket.rest(std::chrono::milliseconds(1)); });
+  put(out, text);
+  EXPECT_EQ(out.pubsync(), 0);
+  socket.closeEnd(1);
+  reader.join();
   EXPECT_EQ(got, text);
+  EXPECT_TRUE(served.stream.good());
 }
 
 TEST(OutputBuffer, AFailedWriteMarksTheStreamAndStopsWriting) {
@@ -246,19 +279,18 @@ TEST_F(Interruptions, AnInterruptedReadIsRetried) {
 }
 
 TEST_F(Interruptions, AnInterruptedWriteIsContinued) {
-  DescriptorPair pipe(Kind::kPipe);
-  ServedOutput served(pipe.writing());
+  // A write() blocks once part of it is in the socket, and a signal then
+  // ends it short.
+  DescriptorPair socket(Kind::kNarrowStream);
+  ServedOutput served(socket.writing());
   io::OutputBuffer& out = served.buffer;
   std::ostream& stream = served.stream;
-  // More than the pipe holds, so the write blocks and is interrupted.
-  const std::string text = numbered(300000);
+  const std::string text = numbered(100000);
   std::string got;
-  std::thread reader = interruptThen([&] {
-    for (std::string piece = pipe.message(); !piece.empty(); piece = pipe.message()) got += piece;
-  });
+  std::thread reader = interruptThen([&] { got = socket.rest(); });
   put(out, text);
   EXPECT_EQ(out.pubsync(), 0);
-  pipe.closeEnd(1);
+  socket.closeEnd(1);
   reader.join();
   EXPECT_EQ(got, text);
   EXPECT_TRUE(stream.good());

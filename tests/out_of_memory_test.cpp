@@ -4,14 +4,22 @@
 // pool, the nodes of the index) is made to fail in turn. A failed insert must
 // leave the register exactly as it was and say it ran out of memory, and the
 // register then takes no more records; the sanitizer build's leak check sees
-// that nothing it took is lost.
+// that nothing it took is lost. With the heap shut, the node pool and the
+// index's reserve show what they serve of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "register/index_memory.h"
+#include "register/node_pool.h"
 #include "register/student_tree.h"
 #include "tests/console_capture.h"
 
@@ -117,6 +125,113 @@ TEST(OutOfMemory, AGivenBackNodeIsReusedWithoutAskingTheHeap) {
   tree.insert(9, 9, "Reused", "");
   EXPECT_FALSE(tree.outOfMemory());
   EXPECT_EQ(tree.top()->right->id, 9);
+}
+
+TEST(NodePool, NodesGivenBackServeLaterTakesWithoutAskingTheHeap) {
+  constexpr std::size_t kLargest = 1000;
+  NodePool pool;
+  // Every node the pool ever gave, and which of them are out now; both sized
+  // before the heap shuts.
+  std::vector<StudentNode*> given;
+  for (std::size_t i = 0; i < kLargest; ++i) given.push_back(pool.take());
+  std::sort(given.begin(), given.end());
+  ASSERT_EQ(std::adjacent_find(given.begin(), given.end()), given.end());
+  std::vector<bool> out(kLargest, true);
+  std::size_t outCount = kLargest;
+  std::mt19937 random(12345);
+  auto index = [&](const StudentNode* node) {
+    return static_cast<std::size_t>(std::lower_bound(given.begin(), given.end(), node) -
+                                    given.begin());
+  };
+
+  // Cycles of giving back and taking, in any number up to the largest
+  // register the pool has held: it never needs another block. The first
+  // fault is told once the heap is back, as telling it takes memory.
+  const char* fault = nullptr;
+  int cycle = 0;
+  {
+    HeapRunsDryAfter dry(0);
+    for (; cycle < 2000 && fault == nullptr; ++cycle) {
+      for (std::size_t back = random() % (outCount + 1); back > 0; --back) {
+        std::size_t at = random() % kLargest;
+        while (!out[at]) at = (at + 1) % kLargest;
+        pool.giveBack(given[at]);
+        out[at] = false;
+        --outCount;
+      }
+      for (std::size_t taken = random() % (kLargest - outCount + 1); taken > 0 && !fault; --taken) {
+        StudentNode* node = pool.take();
+        const std::size_t at = index(node);
+        if (node == nullptr) {
+          fault = "the pool asked the heap";
+        } else if (at == kLargest || given[at] != node) {
+          fault = "a node it never gave before";
+        } else if (out[at]) {
+          fault = "a node that is out already";
+        } else {
+          out[at] = true;
+          ++outCount;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(fault, nullptr) << "cycle " << cycle << ": " << fault;
+}
+
+// One allocation from the index's allocator of T, as the B-tree makes it.
+struct Served {
+  const char* start;
+  std::size_t size;
+  std::size_t alignment;
+};
+
+template <typename T>
+Served allocateAs(MemoryReserve& reserve, std::size_t count) {
+  IndexAllocator<T> allocator(reserve);
+  return {reinterpret_cast<const char*>(allocator.allocate(count)), count * sizeof(T), alignof(T)};
+}
+
+TEST(MemoryReserve, ServesWhatTheHeapCannotApartAndAlignedUntilUsedUp) {
+  struct Bytes24 {
+    char bytes[24];
+  };
+  MemoryReserve reserve;
+  ASSERT_TRUE(reserve.ready());
+  EXPECT_FALSE(reserve.used());
+  // Room enough for far more than the reserve can give; taken before the
+  // heap shuts.
+  std::vector<Served> served;
+  served.reserve(1 << 16);
+  bool saidNo = false;
+  {
+    HeapRunsDryAfter dry(0);
+    for (std::size_t i = 0; !saidNo && i < served.capacity() / 4; ++i) {
+      try {
+        served.push_back(allocateAs<char>(reserve, 1 + i % 37));
+        served.push_back(allocateAs<double>(reserve, 1 + i % 5));
+        served.push_back(allocateAs<Bytes24>(reserve, 1 + i % 3));
+        served.push_back(allocateAs<std::max_align_t>(reserve, 1 + i % 7));
+      } catch (const std::bad_alloc&) {
+        saidNo = true;
+      }
+    }
+  }
+  EXPECT_TRUE(saidNo) << "the reserve never ran out";
+  EXPECT_TRUE(reserve.used());
+  std::size_t total = 0;
+  for (const Served& piece : served) {
+    total += piece.size;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(piece.start) % piece.alignment, 0u);
+  }
+  // The deepest insert takes a few KiB; the reserve holds more than that.
+  EXPECT_GE(total, std::size_t{8} << 10);
+  std::sort(served.begin(), served.end(),
+            [](const Served& a, const Served& b) { return a.start < b.start; });
+  for (std::size_t i = 1; i < served.size(); ++i) {
+    ASSERT_LE(served[i - 1].start + served[i - 1].size, served[i].start) << "pieces overlap";
+  }
+  // Memory of the reserve goes back with it, never to the heap.
+  for (const Served& piece : served) reserve.deallocate(const_cast<char*>(piece.start));
 }
 
 }  // namespace
