@@ -1,43 +1,11 @@
 #include "io/console_streams.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <iostream>
 
+#include "io/platform.h"
+
 namespace io {
-namespace {
-
-// Whether a failed call may simply be made again: interrupted, or a
-// non-blocking descriptor that is not ready yet, now waited for.
-bool worthRetrying(int fd, short readiness) {
-  if (errno == EINTR) return true;
-  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-  pollfd waiting{fd, readiness, 0};
-  int ready = 0;
-  do {
-    ready = ::poll(&waiting, 1, -1);
-  } while (ready < 0 && errno == EINTR);
-  // Readiness, a hang-up or an error: the next call tells which.
-  return ready > 0;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written >= 0) {
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    } else if (!worthRetrying(fd, POLLOUT)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 InputBuffer::InputBuffer(int fd, std::ios& stream) : fd_(fd), stream_(stream) {}
 
@@ -54,18 +22,13 @@ InputBuffer::int_type InputBuffer::underflow() {
 bool InputBuffer::readSome() {
   if (faulted_) return false;
   if (editor_ != nullptr) return takeTyped();
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-    if (got > 0) {
-      setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
-      return true;
-    }
-    if (got == 0) return false;
-    if (!worthRetrying(fd_, POLLIN)) {
-      markFaulted();
-      return false;
-    }
+  const long got = platform::readSome(fd_, buffer_.data(), buffer_.size());
+  if (got > 0) {
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+    return true;
   }
+  if (got < 0) markFaulted();
+  return false;
 }
 
 bool InputBuffer::takeTyped() {
@@ -93,7 +56,7 @@ bool OutputBuffer::drain(const char* end) {
   const char* start = pbase();
   const char* gathered = pptr();
   // Once the output has failed, what is written is dropped unwritten.
-  if (!faulted_ && !writeAll(fd_, start, static_cast<std::size_t>(end - start))) {
+  if (!faulted_ && !platform::writeAll(fd_, start, static_cast<std::size_t>(end - start))) {
     faulted_ = true;
     stream_.setstate(std::ios::badbit);
   }
@@ -102,6 +65,23 @@ bool OutputBuffer::drain(const char* end) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   pbump(static_cast<int>(next - buffer_.data()));
   return !faulted_;
+}
+
+std::streamsize OutputBuffer::xsputn(const char* text, std::streamsize size) {
+  if (!masking_) return std::streambuf::xsputn(text, size);
+  std::streamsize taken = 0;
+  while (taken < size) {
+    const auto byte = static_cast<unsigned char>(text[taken]);
+    const bool c0 = (byte < 0x20 && byte != '\n') || byte == 0x7F;
+    // U+0080 to U+009F: 0xC2, then 0x80 to 0x9F.
+    const bool c1 = byte == 0xC2 && taken + 1 < size &&
+                    static_cast<unsigned char>(text[taken + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[taken + 1]) <= 0x9F;
+    const char shown = c0 || c1 ? '?' : static_cast<char>(byte);
+    if (traits_type::eq_int_type(sputc(shown), traits_type::eof())) break;
+    taken += c1 ? 2 : 1;
+  }
+  return taken;
 }
 
 OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
@@ -134,10 +114,11 @@ void OutputBuffer::release() {
 }
 
 ConsoleStreams::ConsoleStreams()
-    : input_(STDIN_FILENO, std::cin),
-      output_(STDOUT_FILENO, std::cout),
+    : input_(0, std::cin),
+      output_(1, std::cout),
       savedInput_(std::cin.rdbuf(&input_)),
       savedOutput_(std::cout.rdbuf(&output_)) {
+  if (platform::isTerminal(1)) output_.maskControlCharacters();
   if (!LineEditor::suitsTheConsole()) return;
   editor_.emplace();
   if (!editor_->ready()) {

@@ -18,6 +18,14 @@
 // end of input with badbit beside it. No exception leaves a buffer and
 // nothing is written anywhere else: the console's callers answer the state.
 //
+// What a terminal is shown. A control character written there is a command
+// to the terminal, so when standard output is one, each control character
+// in what the program writes other than the line feed (bytes below 0x20,
+// 0x7F, and U+0080 to U+009F) goes out as '?'. The program's own texts hold
+// no other, so only names a record line shows can change, and only on the
+// screen: the register keeps their bytes, and a pipe or a file gets every
+// byte as stored.
+//
 // At a terminal (io/line_editor.h) the line editor takes the place of
 // read(): each refill is a line typed under it. The prompt is what the
 // program has written since the last line end: the output buffer then keeps
@@ -89,6 +97,11 @@ class OutputBuffer : public std::streambuf {
 
   bool faulted() const { return faulted_; }
 
+  // From now on each control character but the line feed is written as
+  // '?'. Each text handed in is taken as a whole, so a character of two
+  // bytes is never split across two of them.
+  void maskControlCharacters() { masking_ = true; }
+
   // From now on each flush keeps back what follows the last line end (at
   // most a prompt's capacity of it), for the line editor to show.
   void holdPrompts() { holding_ = true; }
@@ -99,6 +112,7 @@ class OutputBuffer : public std::streambuf {
   void release();
 
  protected:
+  std::streamsize xsputn(const char* text, std::streamsize size) override;
   int_type overflow(int_type c) override;
   int sync() override;
 
@@ -114,6 +128,7 @@ class OutputBuffer : public std::streambuf {
   std::ios& stream_;
   bool faulted_ = false;
   bool holding_ = false;
+  bool masking_ = false;
   std::array<char, kCapacity> buffer_{};
 };
 

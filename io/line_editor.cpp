@@ -1,31 +1,57 @@
 #include "io/line_editor.h"
 
 #include <histedit.h>
-#include <unistd.h>
+#include <langinfo.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "io/platform.h"
+#include "io/utf8.h"
 
 namespace io {
 namespace {
 
 constexpr int kHistoryLines = 1000;
 
+// A byte that begins no character stands in the line as one of the lone low
+// surrogates U+DC80 to U+DCFF, which no keyboard types, and leaves it as
+// that byte again.
+constexpr wchar_t kStrayByteBase = 0xDC00;
+
+bool isStrayByte(wchar_t c) { return c >= kStrayByteBase + 0x80 && c <= kStrayByteBase + 0xFF; }
+
 bool isBlank(std::string_view line) {
   return line.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+}
+
+bool characterTypeIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
+}
+
+// The environment's character type when it is UTF-8, else the first UTF-8
+// one the system has (Debian always has C.UTF-8, macOS has UTF-8).
+void useUtf8CharacterType() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr && characterTypeIsUtf8()) return;
+  for (const char* name : {"C.UTF-8", "C.utf8", "UTF-8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && characterTypeIsUtf8()) return;
+  }
+  std::setlocale(LC_CTYPE, "C");
 }
 
 // Ctrl-D: the end of input on an empty line, else the character under the
 // cursor goes. The editor's own binding also writes "^D" at the end, which
 // the terminal without the editor never shows.
 unsigned char endOrDelete(editline* editor, int /*key*/) {
-  const LineInfo* line = el_line(editor);
+  const LineInfoW* line = el_wline(editor);
   if (line->buffer == line->lastchar) return CC_EOF;
   if (line->cursor == line->lastchar) return CC_ERROR;
   el_cursor(editor, 1);
-  el_deletestr(editor, 1);
+  el_wdeletestr(editor, 1);
   return CC_REFRESH;
 }
 
@@ -33,31 +59,34 @@ unsigned char endOrDelete(editline* editor, int /*key*/) {
 
 bool LineEditor::suitsTheConsole() {
   const char* terminal = std::getenv("TERM");
-  return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1 && terminal != nullptr &&
+  return platform::isTerminal(0) && platform::isTerminal(1) && terminal != nullptr &&
          *terminal != '\0' && std::strcmp(terminal, "dumb") != 0;
 }
 
 // The editor's own messages, had it any, would go to standard output too.
 LineEditor::LineEditor()
-    : editor_(el_init("student_register", stdin, stdout, stdout)), history_(history_init()) {
+    : editor_((useUtf8CharacterType(), el_init("student_register", stdin, stdout, stdout))),
+      history_(history_winit()) {
   if (!ready()) return;
-  HistEvent event;
-  history(history_, &event, H_SETSIZE, kHistoryLines);
-  el_set(editor_, EL_EDITOR, "emacs");
-  // The wide call keeps the name and the help text as given; the narrow one
-  // copies them and never frees the copies.
+  HistEventW event;
+  history_w(history_, &event, H_SETSIZE, kHistoryLines);
+  el_wset(editor_, EL_EDITOR, L"emacs");
+  // The wide calls keep the strings as given; the narrow ones copy them and
+  // never free the copies.
   el_wset(editor_, EL_ADDFN, L"end-or-delete", L"End of input or delete", &endOrDelete);
-  el_set(editor_, EL_BIND, "^D", "end-or-delete", nullptr);
+  el_wset(editor_, EL_BIND, L"^D", L"end-or-delete", nullptr);
+  el_wset(editor_, EL_BIND, L"^I", L"ed-insert", nullptr);
   // Its handlers give the terminal back before Ctrl-C or Ctrl-\ ends the run.
-  el_set(editor_, EL_SIGNAL, 1);
-  el_set(editor_, EL_HIST, history, history_);
-  el_set(editor_, EL_CLIENTDATA, this);
+  el_wset(editor_, EL_SIGNAL, 1);
+  el_wset(editor_, EL_HIST, history_w, history_);
+  el_wset(editor_, EL_CLIENTDATA, this);
+  el_wset(editor_, EL_GETCFN, &LineEditor::readKey);
   el_set(editor_, EL_PROMPT, &LineEditor::promptOf);
 }
 
 LineEditor::~LineEditor() {
   if (editor_ != nullptr) el_end(editor_);
-  if (history_ != nullptr) history_end(history_);
+  if (history_ != nullptr) history_wend(history_);
 }
 
 LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view& line) {
@@ -65,20 +94,58 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
   std::copy_n(prompt.data(), kept, prompt_);
   prompt_[kept] = '\0';
   int count = 0;
-  const char* typed = el_gets(editor_, &count);
+  const wchar_t* typed = el_wgets(editor_, &count);
   if (typed == nullptr) return count < 0 ? Typed::kFailed : Typed::kEnd;
-  line = std::string_view(typed, static_cast<std::size_t>(count));
+  line_.clear();
+  for (const wchar_t* c = typed; c != typed + count; ++c) {
+    if (isStrayByte(*c)) {
+      line_ += static_cast<char>(*c - kStrayByteBase);
+    } else {
+      utf8::append(static_cast<char32_t>(*c), line_);
+    }
+  }
+  line = line_;
   if (!isBlank(line)) {
-    HistEvent event;
-    history(history_, &event, H_ENTER, typed);
+    HistEventW event;
+    history_w(history_, &event, H_ENTER, typed);
   }
   return Typed::kLine;
 }
 
-char* LineEditor::promptOf(editline* editor) {
+LineEditor& LineEditor::of(editline* editor) {
   void* self = nullptr;
   el_get(editor, EL_CLIENTDATA, &self);
-  return static_cast<LineEditor*>(self)->prompt_;
+  return *static_cast<LineEditor*>(self);
+}
+
+char* LineEditor::promptOf(editline* editor) { return of(editor).prompt_; }
+
+int LineEditor::readKey(editline* editor, wchar_t* key) { return of(editor).nextKey(*key); }
+
+int LineEditor::nextKey(wchar_t& key) {
+  // A terminal sends a character's bytes together, so waiting for the rest
+  // of one that has begun waits for no key.
+  for (;;) {
+    const utf8::Decoded decoded = utf8::decode(std::string_view(pending_, pendingCount_));
+    if (decoded.length == 0 && pendingCount_ < sizeof pending_) {
+      const long got = platform::readSome(0, pending_ + pendingCount_, 1);
+      if (got == 1) {
+        ++pendingCount_;
+        continue;
+      }
+      if (pendingCount_ == 0) {
+        key = L'\0';
+        return got == 0 ? 0 : -1;
+      }
+    }
+    // A whole character, or else the first byte as it came.
+    const std::size_t used = decoded.length > 0 ? static_cast<std::size_t>(decoded.length) : 1;
+    key = decoded.length > 0 ? static_cast<wchar_t>(decoded.character)
+                             : kStrayByteBase + static_cast<unsigned char>(pending_[0]);
+    pendingCount_ -= used;
+    std::memmove(pending_, pending_ + used, pendingCount_);
+    return 1;
+  }
 }
 
 }  // namespace io

@@ -8,18 +8,31 @@
 // control keys work, and Up and Down bring back earlier lines of this run.
 // The history lives in memory only; no file is read or written.
 //
+// Text. The editor reads the keys through this class, which decodes them as
+// UTF-8 whatever the locale says, and the line it hands back is UTF-8 again,
+// byte for byte as typed. So that the editor moves over, erases and measures
+// whole characters (a wide one takes two columns), the program's character
+// type is made a UTF-8 one when the environment's is not; nothing else of
+// the locale changes, and nothing in the program reads numbers by it. A byte
+// that begins no well-formed character (a Latin-1 terminal, a stray byte)
+// stands in the line as a character of its own and leaves it as the same
+// byte: nothing typed is dropped. Tab is typed like any other character, as
+// without the editor, and separates items; nothing is ever completed.
+//
 // The prompt is handed to the editor, which writes it, so that it can redraw
-// the line around it. Ctrl-D on an empty line is the end of input. The
-// terminal is put back as it was found whenever the editor returns, and when
-// Ctrl-C or Ctrl-\ ends the program in the middle of a line.
+// the line around it. Ctrl-D on an empty line is the end of input; elsewhere
+// it deletes the character under the cursor. The terminal is put back as it
+// was found whenever the editor returns, and when Ctrl-C or Ctrl-\ ends the
+// program in the middle of a line.
 #ifndef STUDENT_REGISTER_IO_LINE_EDITOR_H_
 #define STUDENT_REGISTER_IO_LINE_EDITOR_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 struct editline;
-struct history;
+struct historyW;
 
 namespace io {
 
@@ -43,17 +56,26 @@ class LineEditor {
   enum class Typed { kLine, kEnd, kFailed };
 
   // Shows `prompt` (cut to the capacity) and lets the user type one line,
-  // which `line` then holds with its line feed; the editor keeps it until the
+  // which `line` then holds with its line feed; it stays valid until the
   // next call. kEnd at Ctrl-D on an empty line, kFailed when the terminal
   // cannot be read.
   Typed nextLine(std::string_view prompt, std::string_view& line);
 
  private:
+  static LineEditor& of(editline* editor);
   static char* promptOf(editline* editor);
+  static int readKey(editline* editor, wchar_t* key);
+
+  // The next key as a character: 1, or 0 at the end of input, -1 on a fault.
+  int nextKey(wchar_t& key);
 
   editline* editor_;
-  history* history_;
+  historyW* history_;
   char prompt_[kPromptCapacity] = {};
+  // Bytes read from the terminal that make no whole character yet.
+  char pending_[4] = {};
+  std::size_t pendingCount_ = 0;
+  std::string line_;
 };
 
 }  // namespace io

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "io/utf8.h"
 #include "tests/brief.h"
 #include "tests/console_capture.h"
 
@@ -115,36 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"\0Lee"s, Outcome::kFailed, "", "\0Lee"s}, WordCase{"", Outcome::kEnded, "", ""},
         WordCase{"   \n", Outcome::kEnded, "", ""}));
 
-// Whether `text` is well-formed UTF-8: shortest forms only, no surrogates,
-// nothing past U+10FFFF.
+// Whether `text` is well-formed UTF-8 throughout.
 bool isUtf8(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto byte = static_cast<unsigned char>(text[i + k]);
-      if (k == 1 ? (byte < low || byte > high) : (byte & 0xC0) != 0x80) return false;
-    }
-    i += length;
+  for (std::string_view rest = text; !rest.empty();) {
+    const int length = io::utf8::decode(rest).length;
+    if (length <= 0) return false;
+    rest.remove_prefix(static_cast<std::size_t>(length));
   }
   return true;
 }

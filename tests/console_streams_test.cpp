@@ -189,6 +189,27 @@ TEST(OutputBuffer, HoldsBackThePromptForTheLineEditor) {
   EXPECT_EQ(socket.message(), "unanswered: ");
 }
 
+TEST(OutputBuffer, ShowsControlCharactersAsQuestionMarksWhenAskedTo) {
+  // Every byte below 0x20 but the line feed, DEL, and U+0080 to U+009F;
+  // beside them what stays: a lone 0xC2, U+00A0, stray continuation bytes,
+  // and characters of every length.
+  std::string controls;
+  for (char c = 0; c < 0x20; ++c) controls += c == '\n' ? 'x' : c;
+  const std::string text = controls +
+                           "\x7F|\xC2\x80\xC2\x9F|\xC2|\xC2\xA0\x85\x9F"
+                           "|\xC3\xA9\xE6\x9D\x8E\xF0\x9F\x99\x82\n";
+  const std::string shown = std::string(10, '?') + "x" + std::string(21, '?') +
+                            "?|??|\xC2|\xC2\xA0\x85\x9F|\xC3\xA9\xE6\x9D\x8E\xF0\x9F\x99\x82\n";
+  for (const bool masking : {false, true}) {
+    DescriptorPair socket(Kind::kPackets);
+    ServedOutput served(socket.writing());
+    if (masking) served.buffer.maskControlCharacters();
+    put(served.buffer, text);
+    EXPECT_EQ(served.buffer.pubsync(), 0);
+    EXPECT_EQ(socket.message(), masking ? shown : text) << (masking ? "masked" : "as stored");
+  }
+}
+
 TEST(InputBuffer, EachRefillIsOneReadOfWhatIsThere) {
   DescriptorPair socket(Kind::kPackets);
   ServedInput served(socket.reading());

@@ -1,0 +1,32 @@
+// UTF-8, as the console reads and writes it: the text of names is kept as
+// bytes, and only the line editor (which works on characters) and the
+// console of a system that speaks UTF-16 need to turn bytes into characters
+// and back.
+//
+// Well-formed means what the standard allows: the shortest form of each
+// character, no surrogates (U+D800 to U+DFFF) and nothing past U+10FFFF.
+#ifndef STUDENT_REGISTER_IO_UTF8_H_
+#define STUDENT_REGISTER_IO_UTF8_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace io::utf8 {
+
+struct Decoded {
+  // The bytes of the character that `bytes` begins with; 0 when `bytes` is
+  // empty or the start of a character still incomplete; -1 when the first
+  // byte begins no well-formed character.
+  int length;
+  char32_t character;
+};
+
+Decoded decode(std::string_view bytes);
+
+// Appends the UTF-8 form of `character` (a scalar value) to `out`.
+void append(char32_t character, std::string& out);
+
+}  // namespace io::utf8
+
+#endif  // STUDENT_REGISTER_IO_UTF8_H_

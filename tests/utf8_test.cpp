@@ -1,0 +1,57 @@
+#include "io/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/brief.h"
+
+namespace {
+
+struct DecodeCase {
+  std::string bytes;
+  int length;
+  char32_t character;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << brief(c.bytes); }
+
+class Utf8Decode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Utf8Decode, TakesOneWellFormedCharacterOrSaysWhyNot) {
+  const io::utf8::Decoded decoded = io::utf8::decode(GetParam().bytes);
+  EXPECT_EQ(decoded.length, GetParam().length);
+  if (decoded.length > 0) {
+    EXPECT_EQ(decoded.character, GetParam().character);
+    // Written again, the character is the bytes it was read from.
+    std::string again;
+    io::utf8::append(decoded.character, again);
+    EXPECT_EQ(again, GetParam().bytes.substr(0, static_cast<std::size_t>(decoded.length)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Decode,
+    testing::Values(
+        // Whole characters of each length, at the ends of their ranges; what
+        // follows is not taken.
+        DecodeCase{"A9", 1, U'A'}, DecodeCase{"\x7F", 1, 0x7F}, DecodeCase{"\xC2\x80", 2, 0x80},
+        DecodeCase{"\xC3\xA9z", 2, U'\u00E9'}, DecodeCase{"\xDF\xBF", 2, 0x7FF},
+        DecodeCase{"\xE0\xA0\x80", 3, 0x800}, DecodeCase{"\xE6\x9D\x8E", 3, U'\u674E'},
+        DecodeCase{"\xED\x9F\xBF", 3, 0xD7FF}, DecodeCase{"\xEE\x80\x80", 3, 0xE000},
+        DecodeCase{"\xEF\xBF\xBF", 3, 0xFFFF}, DecodeCase{"\xF0\x90\x80\x80", 4, 0x10000},
+        DecodeCase{"\xF0\x9F\x99\x82", 4, U'\U0001F642'},
+        DecodeCase{"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+        // The start of a character that may still be completed.
+        DecodeCase{"", 0, 0}, DecodeCase{"\xC3", 0, 0}, DecodeCase{"\xE6\x9D", 0, 0},
+        DecodeCase{"\xF0\x9F\x99", 0, 0},
+        // No character: a continuation or a byte that never leads, an
+        // over-long form, a surrogate, past U+10FFFF, a lead cut short.
+        DecodeCase{"\x80", -1, 0}, DecodeCase{"\xBF", -1, 0}, DecodeCase{"\xC0\x80", -1, 0},
+        DecodeCase{"\xC1\xBF", -1, 0}, DecodeCase{"\xF5\x80\x80\x80", -1, 0},
+        DecodeCase{"\xFF", -1, 0}, DecodeCase{"\xE0\x9F\xBF", -1, 0},
+        DecodeCase{"\xED\xA0\x80", -1, 0}, DecodeCase{"\xF0\x8F\xBF\xBF", -1, 0},
+        DecodeCase{"\xF4\x90\x80\x80", -1, 0}, DecodeCase{"\xC3 ", -1, 0},
+        DecodeCase{"\xE6\x9D\n", -1, 0}, DecodeCase{"\xF0\x9F\x99z", -1, 0}));
+
+}  // namespace
