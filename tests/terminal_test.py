@@ -1,266 +1,562 @@
-"""Drives the program on a pseudo-terminal as a person would.
+"""Drives the program on a pseudo-terminal as a person would, and judges the
+screen a person sees.
 
-Usage: terminal_test.py PROGRAM
+Usage: terminal_test.py PROGRAM CASE
 
-Each answer is typed only once its prompt is on the screen, so every prompt
-must have been flushed before the program waits: a pipe cannot show that.
+Sessions. A session is a list of steps, each the keys a person types and the
+line those keys leave (the editing keys done). The program's output goes
+into a terminal emulator (pyte) as a terminal would show it. After each
+step, and once more when the program has ended, the whole screen, cursor
+included, must be exactly what the same lines give through a pipe, with
+each typed line shown after the prompt that waited for it: the reference is
+the plain path itself, never a string restated here. Where a typed line
+holds a Tab or a control character, only its own rows are left out, as the
+way a terminal or an editor draws those is theirs.
 
-The plain sessions run three ways: with TERM unset, with TERM=dumb (both read
-the terminal plainly and write no control sequence) and with TERM=xterm (the
-line editor). One session inserts, finds, updates, lists, types a failed entry
-and an invalid choice, and leaves with 0; another leaves with Ctrl-D. Both
-must end with the farewell line and status 0, with nothing on standard error.
+Each session runs with the line editor (TERM=xterm) and, when a plain
+terminal can type its keys, without it (TERM=dumb, TERM unset), under
+LC_ALL=C, with no locale at all, and under C.UTF-8: the same keys must give
+the same screen and the same register every way. The editor-only sessions
+type what a plain terminal cannot: the arrows, Home, Delete, Ctrl-D inside a
+line, Up, Ctrl-L.
 
-The editing sessions, with TERM=xterm only: arrows that fix a typo, Up that
-brings back the line before (an empty line is not remembered), Ctrl-D that
-deletes inside a line, a whole insert typed on one line, and Ctrl-C and
-Ctrl-\\ in the middle of a line, after which the terminal (its settings read
-here, not by a shell) is back in line mode with echo.
-
-Then the terminal hangs up while the program waits (status 1, with and
-without the editor), and a session typed at a terminal with the output piped
-on, which must be read plainly and give the same bytes as a script.
+Then the cases that need the terminal as standard input only, or its modes
+read directly: TERM unset, empty or "dumb" read the terminal plainly, in its
+own line mode; a hang-up ends the run with status 1 wherever the output goes;
+output that is gone ends it at once while the terminal stays open; Ctrl-C and
+Ctrl-\\ give the terminal back; and typed at a terminal with the output piped
+on, a session gives every byte as stored, control characters included.
 """
+import collections
 import fcntl
+import functools
 import os
 import pty
-import select
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
-MENU_PROMPT = "Please make your selection between (0-7):"
-FAREWELL = "Thank You for using my Program! BYE!!!!!!!\n"
-LEFT, UP = "\x1b[D", "\x1b[A"
+import pexpect
+import pyte
+
+# Every line is compared while it is on the screen, so the screen need not
+# hold a whole session.
+COLUMNS, ROWS = 100, 50
+FAREWELL = b"Thank You for using my Program! BYE!!!!!!!\n"
+MENU_PROMPT = b"Please make your selection between (0-7):"
+LEFT, RIGHT, UP, HOME, DELETE, BACKSPACE = "\x1b[D", "\x1b[C", "\x1b[A", "\x01", "\x1b[3~", "\x7f"
+CTRL_D, CTRL_L, CTRL_V, ESC = "\x04", "\x0c", "\x16", "\x1b"
+
+LOCALES = {"LC_ALL=C": {"LC_ALL": "C"}, "no locale": {}, "C.UTF-8": {"LC_ALL": "C.UTF-8"}}
 
 
-class Terminal:
-    def __init__(self, program, term, controlling=True, stdout=None):
-        self.master, self.slave = pty.openpty()
-        env = {k: v for k, v in os.environ.items() if k != "TERM"}
-        if term is not None:
-            env["TERM"] = term
+def environment(term, locale):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("TERM", "LANG", "LANGUAGE") and not k.startswith("LC_")}
+    if term is not None:
+        env["TERM"] = term
+    env.update(locale)
+    return env
 
-        def take_terminal():  # so that Ctrl-C and Ctrl-\\ raise their signals
-            if controlling:
-                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        # The line editor is used when both ends are the terminal.
-        self.editing = term not in (None, "", "dumb") and stdout is None
-        self.process = subprocess.Popen([program], stdin=self.slave,
-                                        stdout=self.slave if stdout is None else stdout,
-                                        stderr=subprocess.PIPE, env=env, close_fds=True,
-                                        start_new_session=True, preexec_fn=take_terminal)
-        self.screen = b""
-        self.seen = 0
+def as_bytes(text):
+    return text.encode() if isinstance(text, str) else text
 
-    def line_mode_and_echo(self):
-        flags = termios.tcgetattr(self.slave)[3]
+
+Step = collections.namedtuple("Step", "keys line")
+
+
+def typed(*lines):
+    """Steps that type each line as it stands, then Enter."""
+    return [Step(as_bytes(line) + b"\n", as_bytes(line)) for line in lines]
+
+
+def edited(keys, line):
+    """A step whose keys edit their way to `line`, then Enter."""
+    return Step(as_bytes(keys) + b"\n", as_bytes(line))
+
+
+END_OF_INPUT = Step(CTRL_D.encode(), None)
+
+
+@functools.lru_cache(maxsize=None)
+def piped(program, lines):
+    """The program's output for `lines` written into a pipe, then the end."""
+    data = b"".join(line + b"\n" for line in lines)
+    run = subprocess.run([program], input=data, capture_output=True, timeout=30)
+    assert run.returncode == 0 and run.stderr == b"", (run.returncode, run.stderr)
+    return run.stdout
+
+
+def as_shown(output):
+    """Output as the program writes it to a terminal: control characters of
+    names as '?'."""
+    shown = bytearray()
+    i = 0
+    while i < len(output):
+        byte = output[i]
+        if byte == 0xC2 and i + 1 < len(output) and 0x80 <= output[i + 1] <= 0x9F:
+            shown += b"?"
+            i += 2
+            continue
+        shown += b"?" if (byte < 0x20 and byte != 0x0A) or byte == 0x7F else bytes([byte])
+        i += 1
+    return bytes(shown)
+
+
+def drawn_by_its_own(line):
+    """Whether a typed line holds what a terminal or an editor draws its own
+    way: a control character, or bytes that are no UTF-8."""
+    if line is None:
+        return False
+    try:
+        line.decode("utf-8")
+    except UnicodeDecodeError:
+        return True
+    return any(b < 0x20 or b == 0x7F for b in line)
+
+
+class Screen(pyte.Screen):
+    """A screen that counts the lines it has scrolled away, so that a row can
+    be followed as it moves up."""
+
+    def __init__(self):
+        super().__init__(COLUMNS, ROWS)
+        self.scrolled = 0
+
+    def index(self):
+        if self.cursor.y == self.lines - 1:
+            self.scrolled += 1
+        super().index()
+
+
+class Expected:
+    """The screen the plain path gives: the piped output, with each typed line
+    after the prompt that waited for it, rendered as a terminal would."""
+
+    def __init__(self, program, steps):
+        self.lines = tuple(step.line for step in steps if step.line is not None)
+        self.program = program
+        self.steps = steps
+
+    def waiting_after(self, count):
+        """Output written before the program waits for line `count` + 1."""
+        output = piped(self.program, self.lines[:count])
+        assert output.endswith(FAREWELL), output[-200:]
+        return output[:-len(FAREWELL)]
+
+    def screen(self, answered, ended):
+        """The rendered screen and the rows left out, once `answered` steps
+        are typed; `ended` when the program has then ended."""
+        screen = Screen()
+        stream = pyte.ByteStream(screen)
+        own_rows = set()  # counted from the first row ever shown
+        shown = b""
+        count = 0
+        for step in self.steps[:answered]:
+            before = self.waiting_after(count)
+            stream.feed(terminal_bytes(as_shown(before[len(shown):])))
+            shown = before
+            if step.line is None:
+                continue
+            first_row = screen.scrolled + screen.cursor.y
+            stream.feed(terminal_bytes(step.line + b"\n"))
+            if drawn_by_its_own(step.line):
+                own_rows.update(range(first_row, screen.scrolled + screen.cursor.y))
+            count += 1
+        rest = piped(self.program, self.lines) if ended else self.waiting_after(count)
+        stream.feed(terminal_bytes(as_shown(rest[len(shown):])))
+        return screen, {row - screen.scrolled for row in own_rows if row >= screen.scrolled}
+
+    def view(self, answered, ended=False, typing=b""):
+        """What `Session.shows` waits for: the view and the rows left out,
+        with `typing` typed after the last prompt."""
+        screen, own_rows = self.screen(answered, ended)
+        pyte.ByteStream(screen).feed(typing)
+        return view(screen, own_rows), own_rows
+
+
+def terminal_bytes(output):
+    """A terminal turns each line feed it is sent into a carriage return and
+    a line feed, and so does its echo of Enter."""
+    return output.replace(b"\n", b"\r\n")
+
+
+def view(screen, left_out=()):
+    rows = [row.rstrip() for y, row in enumerate(screen.display) if y not in left_out]
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows, (screen.cursor.x, screen.cursor.y)
+
+
+def difference(got, wanted):
+    (got_rows, got_cursor), (wanted_rows, wanted_cursor) = got, wanted
+    for y in range(max(len(got_rows), len(wanted_rows))):
+        a = got_rows[y] if y < len(got_rows) else "<none>"
+        b = wanted_rows[y] if y < len(wanted_rows) else "<none>"
+        if a != b:
+            context = "\n".join(got_rows[max(0, y - 4):y + 2])
+            return f"row {y}: {a!r}, wanted {b!r}\nscreen there:\n{context}"
+    return f"cursor at {got_cursor}, wanted at {wanted_cursor}"
+
+
+class Session:
+    """The program with both ends on one pseudo-terminal, driven by pexpect;
+    standard error goes to a file of its own."""
+
+    def __init__(self, program, term, locale=None):
+        # Opened by name in the child: pexpect closes the descriptors it was
+        # not told of before this runs.
+        self.errors = tempfile.NamedTemporaryFile()
+        path = self.errors.name
+        self.child = pexpect.spawn(program, env=environment(term, locale or {}),
+                                   dimensions=(ROWS, COLUMNS),
+                                   preexec_fn=lambda: os.dup2(os.open(path, os.O_WRONLY), 2))
+        # Keys go when the screen says the program waits for them, not after
+        # a pause of pexpect's own.
+        self.child.delaybeforesend = None
+        self.editing = term not in (None, "", "dumb")
+        self.screen = Screen()
+        self.stream = pyte.ByteStream(self.screen)
+        self.ended = False
+
+    def pump(self, timeout):
+        try:
+            self.stream.feed(self.child.read_nonblocking(1 << 16, timeout=timeout))
+        except pexpect.TIMEOUT:
+            pass
+        except pexpect.EOF:
+            self.ended = True
+
+    def shows(self, wanted, left_out, timeout=10.0):
+        """Waits until the screen is `wanted` (rows, cursor), rows `left_out`
+        aside; fails with the first difference."""
+        deadline = time.monotonic() + timeout
+        while True:
+            got = view(self.screen, left_out)
+            if got == wanted:
+                return
+            if self.ended or time.monotonic() > deadline:
+                raise AssertionError("the screen is not the piped transcript: " +
+                                     difference(got, wanted))
+            self.pump(0.05)
+
+    def modes(self):
+        """Line mode and echo of the terminal (read through its master)."""
+        flags = termios.tcgetattr(self.child.child_fd)[3]
         return bool(flags & termios.ICANON), bool(flags & termios.ECHO)
 
     def wait_for_editor(self, timeout=10.0):
-        """Waits until the line editor has the terminal: line mode and echo
-        off. It writes the prompt a moment before it takes the terminal, and
-        keys typed in that moment meet the terminal's own line mode, where
-        Ctrl-D ends the line and arrows are stored as typed."""
+        """The editor writes its prompt a moment before it takes the terminal;
+        keys typed in that moment would meet the terminal's own line mode."""
         deadline = time.monotonic() + timeout
-        while self.line_mode_and_echo() != (False, False):
+        while self.modes() != (False, False):
             assert time.monotonic() < deadline, "the editor never took the terminal"
             time.sleep(0.01)
 
-    def text(self):
-        # The terminal turns each line feed into a carriage return and line feed.
-        return self.screen.decode("utf-8", "replace").replace("\r\n", "\n")
-
-    def expect(self, wanted, timeout=10.0):
-        """Waits until `wanted` is on the screen after what was already seen."""
-        deadline = time.monotonic() + timeout
-        while True:
-            at = self.text().find(wanted, self.seen)
-            if at >= 0:
-                self.seen = at + len(wanted)
-                return
-            remaining = deadline - time.monotonic()
-            ready = select.select([self.master], [], [], max(remaining, 0))[0] if remaining > 0 else []
-            chunk = b""
-            if ready:
-                try:
-                    chunk = os.read(self.master, 4096)
-                except OSError:  # the program has closed the terminal
-                    pass
-            if not chunk:
-                raise AssertionError(f"never on the screen: {wanted!r}\nscreen ends with: {self.text()[-400:]!r}")
-            self.screen += chunk
-
     def type(self, keys):
-        os.write(self.master, keys.encode())
-
-    def answer(self, prompt, keys):
-        self.expect(prompt)
         if self.editing:
             self.wait_for_editor()
-        self.type(keys)
+        self.child.send(keys)
 
-    def finish(self, wanted_status=0):
-        if wanted_status == 0:
-            self.expect(FAREWELL)
-        status = self.process.wait(timeout=10)
-        error = self.process.stderr.read()
-        self.left_as = self.line_mode_and_echo()
-        os.close(self.master)
-        os.close(self.slave)
-        assert status == wanted_status, f"exit status {status}, expected {wanted_status}"
-        assert error == b"", f"standard error: {error!r}"
-
-
-def session_ending_with_zero(t):
-    t.answer(MENU_PROMPT, "1\n")
-    t.answer("Enter a new Student's ID: ", "900\n")
-    t.answer("Enter Student's First Name: ", "Nia\n")
-    t.answer("Enter Student's Last Name: ", "Rowe\n")
-    t.answer("Enter Student's phone Number: ", "5551212\n")
-    t.answer(MENU_PROMPT, "3\n")
-    t.answer("Enter Student's ID: ", "900\n")
-    t.expect("900 5551212 NiaRowe\n")
-    t.answer(MENU_PROMPT, "4\n")
-    t.answer("Enter Student's ID: ", "900\n")
-    t.expect("900 5551212 NiaRowe\n")
-    t.answer("Enter First Name: ", "Nia\n")
-    t.answer("Enter Last Name: ", "Stone\n")
-    t.answer("Enter new phone number: ", "5553434\n")
-    t.expect("ID Updated SuccessFully!!!!\n")
-    t.answer(MENU_PROMPT, "5\n")
-    t.expect("\n\n Inorder: \n900 5553434 NiaStone \n1110 5558301 OdwinHollerd \n")
-    # A failed entry is answered as soon as its line is typed.
-    t.answer(MENU_PROMPT, "3\n")
-    t.answer("Enter Student's ID: ", "abc\n")
-    t.expect("\n Enter numbers between 1-7 \n")
-    t.answer(MENU_PROMPT, "9\n")
-    t.expect("\n Enter numbers between 1-7 \n")
-    t.answer(MENU_PROMPT, "0\n")
-    t.finish()
+    def finish(self):
+        """Waits for the end; returns the status (negative: the signal)."""
+        while not self.ended:
+            self.pump(10)
+        self.child.wait()
+        # The terminal as the program left it, before it goes.
+        self.modes_at_the_end = self.modes()
+        self.child.close()
+        self.errors.seek(0)
+        assert self.errors.read() == b"", "standard error is not empty"
+        return self.child.exitstatus if self.child.signalstatus is None else \
+            -self.child.signalstatus
 
 
-def session_ending_with_ctrl_d(t):
-    t.answer(MENU_PROMPT, "3\n")
-    t.answer("Enter Student's ID: ", "5142\n")
-    t.expect("5142 5550022 ElvraVantorff\n")
-    t.answer(MENU_PROMPT, "\x04")
-    t.finish()
+def run_session(program, steps, term, locale):
+    """Types `steps`; after each, and at the end, the screen is the plain
+    path's. The session ends with its last step (0 or the end of input)."""
+    expected = Expected(program, steps)
+    session = Session(program, term, locale)
+    for answered in range(len(steps)):
+        session.shows(*expected.view(answered))
+        session.type(steps[answered].keys)
+    wanted, left_out = expected.view(len(steps), ended=True)
+    status = session.finish()
+    assert status == 0, f"exit status {status}"
+    got = view(session.screen, left_out)
+    assert got == wanted, difference(got, wanted)
 
 
-def plain_session_writes_no_control_sequence(t):
-    session_ending_with_zero(t)
-    assert b"\x1b" not in t.screen, t.screen[:300]
+# Sessions any terminal can type.
+INSERT_FIND_UPDATE_LIST = typed(
+    "1", "900", "Nia", "Rowe", "5551212", "3", "900", "4", "900", "Nia", "Stone", "5553434",
+    "5", "3", "abc", "9", "1 901 Ann Lee 5550000", "3 901", "0")
+NAMES_IN_ANY_SCRIPT = typed(
+    "1", "777", "José", "Müller", "5550001", "1 778 Çelik 李", "5550002",
+    "1", "779", "李\t🙂", "5550003", "1 780 Jos\xe9".encode("latin-1"), "5550004",
+    "3 777", "3 778", "3 779", "3 780", "5", "0")
+TAB_SEPARATES = typed("1", "901", "Ann\tLee", "5550000", "3 901", "0")
+ENDS_WITH_CTRL_D = typed("3", "5142") + [END_OF_INPUT]
+# A name holding ESC, typed after Ctrl-V (literal next, with or without the
+# editor): a terminal is shown '?' for it.
+ESCAPE_IN_A_NAME = [*typed("1", "902"), Step(f"A{CTRL_V}{ESC}[31mB\n".encode(), b"A\x1b[31mB"),
+                    *typed("Lee", "5550000", "3 902", "5", "0")]
+LONG_WORD = "W" * 130
+WIDER_THAN_THE_TERMINAL = typed("1", "903", LONG_WORD, "Lee", "5550000", "3 903", "0")
+
+# Sessions only the editor can type.
+EDITING = [
+    *typed("1", "904"),
+    edited("Jösé" + LEFT + LEFT + BACKSPACE, "Jsé"),
+    edited("李🙂x" + LEFT + LEFT + DELETE + RIGHT + "é", "李xé"),
+    *typed("5550000", "3 904", "1", "905"),
+    edited("Bob" + LEFT + LEFT + "X", "BXob"),
+    # An empty line is skipped and not remembered: Up brings back "BXob".
+    *typed(""),
+    edited(UP, "BXob"),
+    *typed("5551212", "3 905", "0")]
+# The keys that decide where a line ends, at the start, the middle and the
+# end of a line and on an empty one.
+WHERE_A_LINE_ENDS = [
+    edited("x3 5142" + HOME + CTRL_D, "3 5142"),
+    edited("3 51x42" + LEFT * 3 + CTRL_D, "3 5142"),
+    edited("3 5254" + CTRL_D, "3 5254"),
+    edited("3 8854" + LEFT + LEFT, "3 8854"),
+    END_OF_INPUT]
+# Lines the editor draws again: one wider than the terminal, and Up from a
+# short line to that longer one (Ctrl-L has a case of its own).
+WIDE_LINE = "3 5142 " + "y" * 120
+REDRAWN = [*typed(WIDE_LINE), edited("3" + UP, WIDE_LINE), *typed("0")]
 
 
-def hang_up(t):
-    """The terminal goes away while the program waits: reading it fails, and
-    so does writing the farewell to it."""
-    t.answer(MENU_PROMPT, "3\n")
-    t.expect("Enter Student's ID: ")
-    os.close(t.master)
-    status = t.process.wait(timeout=10)
-    error = t.process.stderr.read()
-    os.close(t.slave)
-    assert status == 1 and error == b"", (status, error)
+def session_of(steps):
+    def run(program, term, locale):
+        run_session(program, steps, term, locale)
+    return run
 
 
-def output_to_a_pipe(program):
-    """Typed at a terminal, the output piped on: read plainly, so the output
-    is the same bytes as from a script."""
-    keys = b"3 5142\n0\n"
+def ctrl_l_redraws_the_prompt_once(program, term, locale):
+    """Ctrl-L: the screen is cleared, then shows the prompt once with the line
+    typed so far, and the cursor after it; Enter goes on from there."""
+    session = Session(program, term, locale)
+    expected = Expected(program, typed("3", "5142", "0"))
+    session.shows(*expected.view(0))
+    session.type("3\n")
+    session.shows(*expected.view(1))
+    session.type("51" + CTRL_L)
+    prompt = b"Enter Student's ID: "
+    cleared = Screen()
+    pyte.ByteStream(cleared).feed(prompt + b"51")
+    session.shows(view(cleared), ())
+    session.type("42\n")
+    deadline = time.monotonic() + 10
+    while view(session.screen)[0][-1] != MENU_PROMPT.decode():
+        assert not session.ended and time.monotonic() < deadline, view(session.screen)[0][-3:]
+        session.pump(0.05)
+    session.type("0\n")
+    status = session.finish()
+    assert status == 0, status
+    rows, _ = view(session.screen)
+    assert rows[:2] == ["Enter Student's ID: 5142", "5142 5550022 ElvraVantorff"], rows[:3]
+
+
+def interrupted(key, sig):
+    """Ctrl-C or Ctrl-\\ in the middle of a line ends the run by its signal,
+    with the typed text on the screen and the terminal back in line mode with
+    echo."""
+    def case(program, term, locale):
+        session = Session(program, term, locale)
+        expected = Expected(program, typed("1"))
+        session.shows(*expected.view(0))
+        session.type("1\n")
+        session.shows(*expected.view(1))
+        session.type("90")
+        session.shows(*expected.view(1, typing=b"90"))
+        session.type(key)
+        status = session.finish()
+        modes_after = session.modes_at_the_end
+        assert status == -sig, f"exit status {status}"
+        assert modes_after == (True, True), f"the terminal was left as {modes_after}"
+    case.__name__ = f"interrupted_by_{sig.name}"
+    return case
+
+
+# --- The terminal as standard input only, and its modes -------------------
+
+class Terminal:
+    """The program on a pseudo-terminal of its own making, for what pexpect
+    does not do: standard output elsewhere, a terminal that is not the
+    controlling one, its modes read while the program waits."""
+
+    def __init__(self, program, term, stdout=None, controlling=True, sigpipe=signal.SIG_DFL):
+        self.master, self.slave = pty.openpty()
+
+        def take_terminal():
+            signal.signal(signal.SIGPIPE, sigpipe)
+            if controlling:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen(
+            [program], stdin=self.slave, stdout=self.slave if stdout is None else stdout,
+            stderr=subprocess.PIPE, env=environment(term, {}), close_fds=True,
+            start_new_session=True, preexec_fn=take_terminal)
+        self.seen = b""
+
+    def modes(self):
+        flags = termios.tcgetattr(self.slave)[3]
+        return bool(flags & termios.ICANON), bool(flags & termios.ECHO)
+
+    def read_until(self, wanted, fd=None, timeout=10.0):
+        """Reads `fd` (the terminal) until `wanted` has come."""
+        fd = self.master if fd is None else fd
+        deadline = time.monotonic() + timeout
+        while wanted not in self.seen:
+            assert time.monotonic() < deadline, f"never came: {wanted!r}"
+            try:
+                self.seen += os.read(fd, 4096)
+            except OSError:
+                raise AssertionError(f"the output ended before {wanted!r}")
+
+    def ended(self, timeout=10.0):
+        status = self.process.wait(timeout=timeout)
+        errors = self.process.stderr.read()
+        assert errors == b"", f"standard error: {errors!r}"
+        return status
+
+    def close(self):
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
+def plain_reading_by_term(program):
+    """While the program waits, the terminal is in its own line mode with echo
+    unless the editor has it: TERM unset, empty and "dumb" read plainly."""
+    for term, editing in ((None, False), ("", False), ("dumb", False), ("xterm", True)):
+        t = Terminal(program, term)
+        t.read_until(MENU_PROMPT)
+        deadline = time.monotonic() + (5 if editing else 0.5)
+        while time.monotonic() < deadline and t.modes() == (True, True):
+            time.sleep(0.01)
+        modes = t.modes()
+        os.write(t.master, b"0\n")
+        assert t.ended() == 0
+        t.close()
+        assert modes == ((False, False) if editing else (True, True)), (term, modes)
+        print(f"TERM={term!r}: {'the editor' if editing else 'plain reading'}")
+
+
+def hang_ups(program):
+    """The terminal goes away while the program waits at a prompt. Reading it
+    fails: status 1, with the output on the same terminal, on another one or
+    in a pipe, with and without the editor (not the controlling terminal, so
+    that no signal ends the program first)."""
+    for term in ("dumb", "xterm"):
+        for output in ("the same terminal", "another terminal", "a pipe"):
+            other = None
+            if output == "another terminal":
+                other = pty.openpty()
+                stdout = other[1]
+            elif output == "a pipe":
+                other = os.pipe()
+                stdout = other[1]
+            else:
+                stdout = None
+            t = Terminal(program, term, stdout=stdout, controlling=False)
+            if other is not None:
+                os.close(other[1])
+            t.read_until(MENU_PROMPT, fd=None if other is None else other[0])
+            os.close(t.master)
+            status = t.ended()
+            t.close()
+            if other is not None:
+                os.close(other[0])
+            assert status == 1, (term, output, status)
+            print(f"TERM={term!r}: hang-up, output to {output}: status 1")
+
+
+def output_gone_with_the_terminal_open(program):
+    """Standard output is a pipe whose reader has gone (SIGPIPE ignored) and
+    standard input a terminal that stays open: nothing can be shown, so the
+    program ends at once with status 1, reading nothing."""
+    for term in ("dumb", "xterm"):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        t = Terminal(program, term, stdout=write_end, sigpipe=signal.SIG_IGN)
+        os.close(write_end)
+        status = t.ended(timeout=10)
+        t.close()
+        assert status == 1, (term, status)
+        print(f"TERM={term!r}: output gone, terminal open: status 1")
+
+
+def typed_with_the_output_piped_on(program):
+    """Typed at a terminal, the output piped on: read plainly, and every byte
+    as stored, the ESC of a name included, as from a script."""
+    steps = ESCAPE_IN_A_NAME
     read_end, write_end = os.pipe()
     t = Terminal(program, "xterm", stdout=write_end)
     os.close(write_end)
-    os.write(t.master, keys)
+    for step in steps:
+        os.write(t.master, step.keys)
     output = b""
     for piece in iter(lambda: os.read(read_end, 4096), b""):
         output += piece
     os.close(read_end)
-    status = t.process.wait(timeout=10)
-    os.close(t.master)
-    os.close(t.slave)
-    scripted = subprocess.run([program], input=keys, capture_output=True, timeout=10).stdout
-    assert status == 0, status
+    assert t.ended() == 0
+    t.close()
+    scripted = piped(program, tuple(step.line for step in steps))
+    assert b"902 5550000 A\x1b[31mBLee\n" in scripted
     assert output == scripted, output[-300:]
 
 
-def editing_fixes_and_recalls(t):
-    t.answer(MENU_PROMPT, "1\n")
-    t.answer("Enter a new Student's ID: ", "900\n")
-    t.answer("Enter Student's First Name: ", "Bob" + LEFT + LEFT + "X\n")
-    # An empty line is skipped, and not remembered: Up brings back "BXob".
-    t.answer("Enter Student's Last Name: ", "\n")
-    t.expect("\n")
-    t.wait_for_editor()
-    t.type(UP)
-    t.expect("BXob")
-    t.type("\n")
-    t.answer("Enter Student's phone Number: ", "5551212\n")
-    t.answer(MENU_PROMPT, "3\n")
-    t.answer("Enter Student's ID: ", "900\n")
-    t.expect("900 5551212 BXobBXob\n")
-    t.answer(MENU_PROMPT, "0\n")
-    t.finish()
+def sessions_at_every_terminal(steps):
+    def case(program):
+        for term in ("xterm", "dumb", None):
+            for locale_name, locale in LOCALES.items():
+                run_session(program, steps, term, locale)
+                print(f"TERM={term!r}, {locale_name}: passed")
+    return case
 
 
-def ctrl_d_inside_a_line_deletes(t):
-    t.answer(MENU_PROMPT, "3\n")
-    t.answer("Enter Student's ID: ", "51x42" + LEFT + LEFT + LEFT + "\x04\n")
-    t.expect("5142 5550022 ElvraVantorff\n")
-    # At the end of a line it does nothing.
-    t.answer(MENU_PROMPT, "3\x04\n")
-    t.answer("Enter Student's ID: ", "5254\n")
-    t.expect("5254 5552121 IrviaDunmoore\n")
-    t.answer(MENU_PROMPT, "0\n")
-    t.finish()
+def at_the_editor(session):
+    def case(program):
+        for locale_name, locale in LOCALES.items():
+            session(program, "xterm", locale)
+            print(f"TERM='xterm', {locale_name}: passed")
+    return case
 
 
-def editing_takes_a_whole_insert_on_one_line(t):
-    t.answer(MENU_PROMPT, "1 901 Ann Lee 5550000\n")
-    t.expect("Enter Student's phone Number: ")
-    t.answer(MENU_PROMPT, "3 901\n")
-    t.expect("Enter Student's ID: 901 5550000 AnnLee\n")
-    t.answer(MENU_PROMPT, "\x04")
-    t.finish()
-
-
-def interrupted_in_a_line(key, sig):
-    def session(t):
-        t.answer(MENU_PROMPT, "1\n")
-        t.answer("Enter a new Student's ID: ", "90")
-        t.expect("90")
-        t.type(key)
-        t.finish(-sig)
-        assert t.left_as == (True, True), "the terminal was not given back"
-    session.__name__ = f"interrupted_by_{sig.name}"
-    return session
-
-
-PLAIN_SESSIONS = [session_ending_with_zero, session_ending_with_ctrl_d]
-EDITING_SESSIONS = [editing_fixes_and_recalls, ctrl_d_inside_a_line_deletes,
-                    editing_takes_a_whole_insert_on_one_line,
-                    interrupted_in_a_line("\x03", signal.SIGINT),
-                    interrupted_in_a_line("\x1c", signal.SIGQUIT)]
+CASES = {
+    "insert-find-update-list": sessions_at_every_terminal(INSERT_FIND_UPDATE_LIST),
+    "names-in-any-script": sessions_at_every_terminal(NAMES_IN_ANY_SCRIPT),
+    "tab-separates": sessions_at_every_terminal(TAB_SEPARATES),
+    "ends-with-ctrl-d": sessions_at_every_terminal(ENDS_WITH_CTRL_D),
+    "escape-in-a-name": sessions_at_every_terminal(ESCAPE_IN_A_NAME),
+    "wider-than-the-terminal": sessions_at_every_terminal(WIDER_THAN_THE_TERMINAL),
+    "editing": at_the_editor(session_of(EDITING)),
+    "where-a-line-ends": at_the_editor(session_of(WHERE_A_LINE_ENDS)),
+    "redrawn": at_the_editor(session_of(REDRAWN)),
+    "ctrl-l": at_the_editor(ctrl_l_redraws_the_prompt_once),
+    "ctrl-c": at_the_editor(interrupted("\x03", signal.SIGINT)),
+    "ctrl-backslash": at_the_editor(interrupted("\x1c", signal.SIGQUIT)),
+    "plain-reading-by-term": plain_reading_by_term,
+    "hang-ups": hang_ups,
+    "output-gone-terminal-open": output_gone_with_the_terminal_open,
+    "output-piped-on": typed_with_the_output_piped_on,
+}
 
 
 def main():
-    program = sys.argv[1]
-    runs = [(term, session) for term in (None, "dumb", "xterm") for session in PLAIN_SESSIONS]
-    runs += [(term, plain_session_writes_no_control_sequence) for term in (None, "dumb", "")]
-    runs += [("xterm", session) for session in EDITING_SESSIONS]
-    for term, session in runs:
-        session(Terminal(program, term))
-        print(f"TERM={term!r}: {session.__name__} passed")
-    # Without the terminal as its controlling one, a hang-up raises no signal.
-    for term in ("dumb", "xterm"):
-        hang_up(Terminal(program, term, controlling=False))
-        print(f"TERM={term!r}: hang_up passed")
-    output_to_a_pipe(program)
-    print("output_to_a_pipe passed")
+    program, case = sys.argv[1], sys.argv[2]
+    CASES[case](program)
+    print(f"{case}: passed")
 
 
 if __name__ == "__main__":
