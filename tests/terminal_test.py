@@ -221,11 +221,14 @@ class Session:
         self.editing = term not in (None, "", "dumb")
         self.screen = Screen()
         self.stream = pyte.ByteStream(self.screen)
+        self.received = b""
         self.ended = False
 
     def pump(self, timeout):
         try:
-            self.stream.feed(self.child.read_nonblocking(1 << 16, timeout=timeout))
+            piece = self.child.read_nonblocking(1 << 16, timeout=timeout)
+            self.received += piece
+            self.stream.feed(piece)
         except pexpect.TIMEOUT:
             pass
         except pexpect.EOF:
@@ -289,6 +292,8 @@ def run_session(program, steps, term, locale):
     assert status == 0, f"exit status {status}"
     got = view(session.screen, left_out)
     assert got == wanted, difference(got, wanted)
+    # Read plainly, the terminal is sent no control sequence at all.
+    assert session.editing or b"\x1b" not in session.received, session.received[:300]
 
 
 # Sessions any terminal can type.
