@@ -15,7 +15,8 @@
 namespace io::platform {
 
 // Reads what `fd` has now, at most `size` bytes, waiting until there is
-// something: the count read, 0 at the end of input, -1 on a fault.
+// something: the count read, 0 at the end of input, -1 on a fault. A
+// terminal that has hung up is a fault, not the end of input.
 long readSome(int fd, char* buffer, std::size_t size);
 
 // Writes all `size` bytes, continuing short writes; false on a fault, after

@@ -22,11 +22,17 @@ bool worthRetrying(int fd, short readiness) {
   return ready > 0;
 }
 
+// A terminal that has hung up reads as the end of input, as Ctrl-D does,
+// once the hang-up is through (a read already waiting when it comes fails
+// instead). It is told apart by being no terminal at all any more.
+bool hungUp(int fd) { return ::isatty(fd) == 0 && errno == EIO; }
+
 }  // namespace
 
 long readSome(int fd, char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer, size);
+    if (got == 0 && hungUp(fd)) return -1;
     if (got >= 0) return static_cast<long>(got);
     if (!worthRetrying(fd, POLLIN)) return -1;
   }

@@ -458,32 +458,30 @@ def plain_reading_by_term(program):
 
 
 def hang_ups(program):
-    """The terminal goes away while the program waits at a prompt. Reading it
-    fails: status 1, with the output on the same terminal, on another one or
-    in a pipe, with and without the editor (not the controlling terminal, so
-    that no signal ends the program first)."""
+    """The terminal goes away, while the program waits at a prompt or before
+    it has read at all. Reading it fails: status 1, with the output on the
+    same terminal, on another one or in a pipe, with and without the editor
+    (not the controlling terminal, so that no signal ends the program
+    first)."""
     for term in ("dumb", "xterm"):
         for output in ("the same terminal", "another terminal", "a pipe"):
-            other = None
-            if output == "another terminal":
-                other = pty.openpty()
-                stdout = other[1]
-            elif output == "a pipe":
-                other = os.pipe()
-                stdout = other[1]
-            else:
-                stdout = None
-            t = Terminal(program, term, stdout=stdout, controlling=False)
-            if other is not None:
-                os.close(other[1])
-            t.read_until(MENU_PROMPT, fd=None if other is None else other[0])
-            os.close(t.master)
-            status = t.ended()
-            t.close()
-            if other is not None:
-                os.close(other[0])
-            assert status == 1, (term, output, status)
-            print(f"TERM={term!r}: hang-up, output to {output}: status 1")
+            for waiting in (True, False):
+                other = pty.openpty() if output == "another terminal" else \
+                    os.pipe() if output == "a pipe" else None
+                t = Terminal(program, term, stdout=None if other is None else other[1],
+                             controlling=False)
+                if other is not None:
+                    os.close(other[1])
+                if waiting:
+                    t.read_until(MENU_PROMPT, fd=None if other is None else other[0])
+                os.close(t.master)
+                status = t.ended()
+                t.close()
+                if other is not None:
+                    os.close(other[0])
+                when = "while it waits" if waiting else "before it reads"
+                assert status == 1, (term, output, when, status)
+                print(f"TERM={term!r}: hang-up {when}, output to {output}: status 1")
 
 
 def output_gone_with_the_terminal_open(program):
