@@ -53,4 +53,56 @@ void append(char32_t character, std::string& out) {
   }
 }
 
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void appendUtf16(char32_t character, std::u16string& out) {
+  if (character < 0x10000) {
+    out += static_cast<char16_t>(character);
+    return;
+  }
+  character -= 0x10000;
+  out += static_cast<char16_t>(0xD800 + (character >> 10));
+  out += static_cast<char16_t>(0xDC00 + (character & 0x3FF));
+}
+
+}  // namespace
+
+void FromUtf16::feed(std::u16string_view units, std::string& out) {
+  for (const char16_t unit : units) {
+    if (high_ != 0 && isLowSurrogate(unit)) {
+      append(0x10000 + ((char32_t{high_} - 0xD800) << 10) + (unit - 0xDC00), out);
+      high_ = 0;
+      continue;
+    }
+    finish(out);
+    if (isHighSurrogate(unit)) {
+      high_ = unit;
+    } else {
+      append(isLowSurrogate(unit) ? kReplacement : unit, out);
+    }
+  }
+}
+
+void FromUtf16::finish(std::string& out) {
+  if (high_ != 0) append(kReplacement, out);
+  high_ = 0;
+}
+
+void ToUtf16::feed(std::string_view bytes, std::u16string& out) {
+  pending_.append(bytes);
+  std::string_view rest = pending_;
+  for (;;) {
+    const Decoded decoded = decode(rest);
+    if (decoded.length == 0) break;
+    appendUtf16(decoded.length > 0 ? decoded.character : kReplacement, out);
+    rest.remove_prefix(decoded.length > 0 ? static_cast<std::size_t>(decoded.length) : 1);
+  }
+  pending_.erase(0, pending_.size() - rest.size());
+}
+
 }  // namespace io::utf8

@@ -27,6 +27,34 @@ Decoded decode(std::string_view bytes);
 // Appends the UTF-8 form of `character` (a scalar value) to `out`.
 void append(char32_t character, std::string& out);
 
+// What a console that speaks UTF-16 reads, as UTF-8. A surrogate pair split
+// between two reads is joined; a surrogate without its partner becomes
+// U+FFFD, the replacement character, as there is no UTF-8 for it.
+class FromUtf16 {
+ public:
+  // Appends `units` to `out`, keeping a high surrogate at the end back
+  // until the next call shows whether its partner follows.
+  void feed(std::u16string_view units, std::string& out);
+  // Gives up on a high surrogate still kept back (the input has ended).
+  void finish(std::string& out);
+
+ private:
+  char16_t high_ = 0;
+};
+
+// What a console that speaks UTF-16 is shown, from UTF-8. A character split
+// between two texts is joined; each byte that begins no well-formed
+// character becomes U+FFFD.
+class ToUtf16 {
+ public:
+  // Appends `bytes` to `out`, keeping the start of a character at the end
+  // back until the next call.
+  void feed(std::string_view bytes, std::u16string& out);
+
+ private:
+  std::string pending_;
+};
+
 }  // namespace io::utf8
 
 #endif  // STUDENT_REGISTER_IO_UTF8_H_

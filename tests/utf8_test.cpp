@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/brief.h"
 
@@ -53,5 +54,62 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"\xED\xA0\x80", -1, 0}, DecodeCase{"\xF0\x8F\xBF\xBF", -1, 0},
         DecodeCase{"\xF4\x90\x80\x80", -1, 0}, DecodeCase{"\xC3 ", -1, 0},
         DecodeCase{"\xE6\x9D\n", -1, 0}, DecodeCase{"\xF0\x9F\x99z", -1, 0}));
+
+// UTF-16 as a console reads it, in pieces: each case is the reads in turn
+// and the UTF-8 they give.
+struct FromUtf16Case {
+  const char* name;
+  std::vector<std::u16string> reads;
+  std::string utf8;
+};
+
+void PrintTo(const FromUtf16Case& c, std::ostream* os) { *os << c.name; }
+
+class Utf16ToUtf8 : public testing::TestWithParam<FromUtf16Case> {};
+
+TEST_P(Utf16ToUtf8, KeepsEveryCharacterAndReplacesLoneSurrogates) {
+  io::utf8::FromUtf16 converter;
+  std::string out;
+  for (const std::u16string& read : GetParam().reads) converter.feed(read, out);
+  converter.finish(out);
+  EXPECT_EQ(out, GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf16ToUtf8,
+    testing::Values(
+        FromUtf16Case{"ascii and line end", {u"Ann\r\n"}, "Ann\r\n"},
+        FromUtf16Case{"accents and CJK", {u"Jos\u00E9 \u674E"}, "Jos\xC3\xA9 \xE6\x9D\x8E"},
+        FromUtf16Case{"surrogate pair", {u"\U0001F642!"}, "\xF0\x9F\x99\x82!"},
+        FromUtf16Case{"pair split across reads",
+                      {u"a\xD83D",
+                       u"\xDE42"
+                       u"b"},
+                      "a\xF0\x9F\x99\x82"
+                      "b"},
+        FromUtf16Case{"lone high surrogate",
+                      {u"a\xD83D"
+                       u"b"},
+                      "a\xEF\xBF\xBD"
+                      "b"},
+        FromUtf16Case{"lone high surrogate at the end", {u"a\xD83D"}, "a\xEF\xBF\xBD"},
+        FromUtf16Case{
+            "two high surrogates", {u"\xD83D\xD83D\xDE42"}, "\xEF\xBF\xBD\xF0\x9F\x99\x82"},
+        FromUtf16Case{"lone low surrogate",
+                      {u"a",
+                       u"\xDE42"
+                       u"b"},
+                      "a\xEF\xBF\xBD"
+                      "b"},
+        FromUtf16Case{"nothing read", {u"", u""}, ""}));
+
+TEST(Utf8ToUtf16, JoinsCharactersSplitBetweenTextsAndReplacesStrayBytes) {
+  io::utf8::ToUtf16 converter;
+  std::u16string out;
+  for (const char* piece : {"Jos\xC3", "\xA9 \xF0\x9F", "\x99\x82\n", "\xFF|\xC3 "}) {
+    converter.feed(piece, out);
+  }
+  EXPECT_EQ(out, u"Jos\u00E9 \U0001F642\n\xFFFD|\xFFFD ");
+}
 
 }  // namespace
