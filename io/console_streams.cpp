@@ -7,7 +7,7 @@
 
 namespace io {
 
-InputBuffer::InputBuffer(int fd, std::ios& stream) : fd_(fd), stream_(stream) {}
+InputBuffer::InputBuffer(int fd, std::ios& stream) : input_(fd), stream_(stream) {}
 
 void InputBuffer::editWith(LineEditor& editor, OutputBuffer& prompter) {
   editor_ = &editor;
@@ -22,7 +22,7 @@ InputBuffer::int_type InputBuffer::underflow() {
 bool InputBuffer::readSome() {
   if (faulted_) return false;
   if (editor_ != nullptr) return takeTyped();
-  const long got = platform::readSome(fd_, buffer_.data(), buffer_.size());
+  const long got = input_.readSome(buffer_.data(), buffer_.size());
   if (got > 0) {
     setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
     return true;
@@ -48,7 +48,7 @@ void InputBuffer::markFaulted() {
   stream_.setstate(std::ios::badbit);
 }
 
-OutputBuffer::OutputBuffer(int fd, std::ios& stream) : fd_(fd), stream_(stream) {
+OutputBuffer::OutputBuffer(int fd, std::ios& stream) : output_(fd), stream_(stream) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
@@ -56,7 +56,7 @@ bool OutputBuffer::drain(const char* end) {
   const char* start = pbase();
   const char* gathered = pptr();
   // Once the output has failed, what is written is dropped unwritten.
-  if (!faulted_ && !platform::writeAll(fd_, start, static_cast<std::size_t>(end - start))) {
+  if (!faulted_ && !output_.writeAll(start, static_cast<std::size_t>(end - start))) {
     faulted_ = true;
     stream_.setstate(std::ios::badbit);
   }

@@ -47,6 +47,7 @@
 #include <string_view>
 
 #include "io/line_editor.h"
+#include "io/platform.h"
 
 namespace io {
 
@@ -79,7 +80,7 @@ class InputBuffer : public std::streambuf {
   bool takeTyped();
   void markFaulted();
 
-  int fd_;
+  platform::Input input_;
   std::ios& stream_;
   bool faulted_ = false;
   LineEditor* editor_ = nullptr;
@@ -124,7 +125,7 @@ class OutputBuffer : public std::streambuf {
   // false once the output has failed.
   bool drain(const char* end);
 
-  int fd_;
+  platform::Output output_;
   std::ios& stream_;
   bool faulted_ = false;
   bool holding_ = false;
@@ -146,6 +147,8 @@ class ConsoleStreams {
   bool faulted() const { return input_.faulted() || output_.faulted(); }
 
  private:
+  // First in, last out: the console's settings outlast everything else.
+  platform::ConsoleSettings settings_;
   InputBuffer input_;
   OutputBuffer output_;
   std::streambuf* savedInput_;

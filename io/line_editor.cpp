@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "io/platform.h"
 #include "io/utf8.h"
 
 namespace io {
@@ -128,7 +127,7 @@ int LineEditor::nextKey(wchar_t& key) {
   for (;;) {
     const utf8::Decoded decoded = utf8::decode(std::string_view(pending_, pendingCount_));
     if (decoded.length == 0 && pendingCount_ < sizeof pending_) {
-      const long got = platform::readSome(0, pending_ + pendingCount_, 1);
+      const long got = terminal_.readSome(pending_ + pendingCount_, 1);
       if (got == 1) {
         ++pendingCount_;
         continue;

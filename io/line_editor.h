@@ -31,6 +31,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/platform.h"
+
 struct editline;
 struct historyW;
 
@@ -72,6 +74,7 @@ class LineEditor {
   editline* editor_;
   historyW* history_;
   char prompt_[kPromptCapacity] = {};
+  platform::Input terminal_{0};
   // Bytes read from the terminal that make no whole character yet.
   char pending_[4] = {};
   std::size_t pendingCount_ = 0;

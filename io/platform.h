@@ -7,24 +7,82 @@
 // caller retry: an interrupted call is made again, and an end that would
 // block (a non-blocking descriptor) is waited for. What is left is a fault,
 // reported as such; nothing is ever written to standard error.
+//
+// Bytes pass unchanged through pipes and files on every system: no line end
+// is translated and no byte ends the input. A Windows console speaks UTF-16,
+// so there the text typed is handed on as UTF-8 and the text shown is taken
+// as UTF-8, whatever the console's code page; Ctrl-Z at the start of a line
+// (then Enter) is the end of input there, as Ctrl-D is at a POSIX terminal.
 #ifndef STUDENT_REGISTER_IO_PLATFORM_H_
 #define STUDENT_REGISTER_IO_PLATFORM_H_
 
 #include <cstddef>
+#ifdef _WIN32
+#include <string>
+
+#include "io/utf8.h"
+#endif
 
 namespace io::platform {
 
-// Reads what `fd` has now, at most `size` bytes, waiting until there is
-// something: the count read, 0 at the end of input, -1 on a fault. A
-// terminal that has hung up is a fault, not the end of input.
-long readSome(int fd, char* buffer, std::size_t size);
-
-// Writes all `size` bytes, continuing short writes; false on a fault, after
-// which an unknown part may have been written.
-bool writeAll(int fd, const char* data, std::size_t size);
-
 // Whether `fd` is a terminal (a console) rather than a pipe or a file.
 bool isTerminal(int fd);
+
+class Input {
+ public:
+  explicit Input(int fd) : fd_(fd) {}
+
+  // Reads what is there now, at most `size` bytes, waiting until there is
+  // something: the count read, 0 at the end of input, -1 on a fault. A
+  // terminal that has hung up is a fault, not the end of input.
+  long readSome(char* buffer, std::size_t size);
+
+ private:
+  int fd_;
+#ifdef _WIN32
+  long readConsole(void* console, char* buffer, std::size_t size);
+
+  // What the console gave that did not fit the caller's buffer yet.
+  std::string typed_;
+  utf8::FromUtf16 fromConsole_;
+  bool atLineStart_ = true;
+  bool ended_ = false;
+#endif
+};
+
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+
+  // Writes all `size` bytes, continuing short writes; false on a fault,
+  // after which an unknown part may have been written.
+  bool writeAll(const char* data, std::size_t size);
+
+ private:
+  int fd_;
+#ifdef _WIN32
+  utf8::ToUtf16 toConsole_;
+#endif
+};
+
+// The console's settings for the run: on Windows its own line editing (with
+// echo) at a console; elsewhere nothing to change. Whatever it changed is
+// put back when it goes.
+class ConsoleSettings {
+ public:
+  ConsoleSettings();
+  ~ConsoleSettings();
+
+  ConsoleSettings(const ConsoleSettings&) = delete;
+  ConsoleSettings& operator=(const ConsoleSettings&) = delete;
+
+#ifdef _WIN32
+
+ private:
+  unsigned long foundInputMode_ = 0;
+  bool changed_ = false;
+#endif
+};
 
 }  // namespace io::platform
 

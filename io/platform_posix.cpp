@@ -29,28 +29,32 @@ bool hungUp(int fd) { return ::isatty(fd) == 0 && errno == EIO; }
 
 }  // namespace
 
-long readSome(int fd, char* buffer, std::size_t size) {
+bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+long Input::readSome(char* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, size);
-    if (got == 0 && hungUp(fd)) return -1;
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got == 0 && hungUp(fd_)) return -1;
     if (got >= 0) return static_cast<long>(got);
-    if (!worthRetrying(fd, POLLIN)) return -1;
+    if (!worthRetrying(fd_, POLLIN)) return -1;
   }
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+bool Output::writeAll(const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
+    const ssize_t written = ::write(fd_, data, size);
     if (written >= 0) {
       data += written;
       size -= static_cast<std::size_t>(written);
-    } else if (!worthRetrying(fd, POLLOUT)) {
+    } else if (!worthRetrying(fd_, POLLOUT)) {
       return false;
     }
   }
   return true;
 }
 
-bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+// A POSIX terminal's settings are the line editor's business.
+ConsoleSettings::ConsoleSettings() = default;
+ConsoleSettings::~ConsoleSettings() = default;
 
 }  // namespace io::platform

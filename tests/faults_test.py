@@ -1,6 +1,11 @@
 """Runs the real program with standard input and output that misbehave.
 
-Usage: faults_test.py PROGRAM TRANSCRIPTS_DIR CASE
+Usage: faults_test.py [--emulator EMULATOR] PROGRAM TRANSCRIPTS_DIR CASE
+
+With an EMULATOR (Wine, for a Windows build) the program runs under it, and a
+plain run must first give its exact transcript, so that no case passes with
+a program that never started. Where Windows has no such fault, the case says
+so and is reported as skipped (status 77), never as passed.
 
 Every case wants nothing on standard error and a defined end:
   input-closed      descriptor 0 closed: the end-of-input answer (the
@@ -41,9 +46,17 @@ def set_nonblocking(fd):
     fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
 
 
+EMULATOR = []
+SKIPPED = 77
+
+
+def command(program):
+    return [*EMULATOR, program]
+
+
 def run(program, stdin, stdout, preexec_fn=None, timeout=60):
     """Status and standard error of one run on the given descriptors."""
-    child = subprocess.Popen([program], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+    child = subprocess.Popen(command(program), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
                              preexec_fn=preexec_fn)
     _, errors = child.communicate(timeout=timeout)
     return child.returncode, errors
@@ -90,7 +103,8 @@ def tour_fed_in_pieces(program, transcripts, pieces, nonblocking):
     if nonblocking:
         set_nonblocking(read_end)
     with tempfile.TemporaryFile() as out:
-        child = subprocess.Popen([program], stdin=read_end, stdout=out, stderr=subprocess.PIPE)
+        child = subprocess.Popen(command(program), stdin=read_end, stdout=out,
+                                 stderr=subprocess.PIPE)
         os.close(read_end)
         time.sleep(0.3)  # the program meets an empty pipe first
         for piece in pieces((transcripts / "tour.in").read_bytes()):
@@ -145,7 +159,7 @@ def reader_leaves(program, sigpipe):
     with tempfile.TemporaryFile() as feed:
         feed.write(bulk_load(20000))
         feed.seek(0)
-        child = subprocess.Popen([program], stdin=feed, stdout=subprocess.PIPE,
+        child = subprocess.Popen(command(program), stdin=feed, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, preexec_fn=set_sigpipe)
         errors = []
         reader = threading.Thread(target=lambda: errors.append(child.stderr.read()))
@@ -176,7 +190,8 @@ def output_nonblocking(program, _):
     with tempfile.TemporaryFile() as feed:
         feed.write(load)
         feed.seek(0)
-        child = subprocess.Popen([program], stdin=feed, stdout=write_end, stderr=subprocess.PIPE)
+        child = subprocess.Popen(command(program), stdin=feed, stdout=write_end,
+                                 stderr=subprocess.PIPE)
         os.close(write_end)
         pieces = []
         while True:
@@ -207,8 +222,29 @@ CASES = {
 }
 
 
+# What a Windows program cannot meet, and why.
+NOT_ON_WINDOWS = {
+    "input-directory": "a directory cannot be a Windows program's standard input",
+    "input-nonblocking": "Windows has no non-blocking descriptors",
+    "reader-gone-sigpipe": "Windows has no SIGPIPE",
+    "output-nonblocking": "Windows has no non-blocking descriptors",
+}
+
+
 def main():
-    program, transcripts, case = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3]
+    args = sys.argv[1:]
+    if args[0] == "--emulator":
+        EMULATOR.append(args[1])
+        args = args[2:]
+    program, transcripts, case = args[0], pathlib.Path(args[1]), args[2]
+    if EMULATOR:
+        if case in NOT_ON_WINDOWS:
+            print(f"{case}: not run: {NOT_ON_WINDOWS[case]}")
+            sys.exit(SKIPPED)
+        status, errors, output = output_of(program, b"0\n")
+        expect(status, errors, 0)
+        assert output == (transcripts / "exit_at_once.out").read_bytes(), \
+            f"the program did not run under {EMULATOR[0]}: {output[:200]!r}"
     CASES[case](program, transcripts)
     print(f"{case}: passed")
 

@@ -1,10 +1,11 @@
 """Runs the program on one transcript input and compares everything it does.
 
-Usage: run_transcript.py PROGRAM CASE.in [ARGUMENT...]
+Usage: run_transcript.py [--emulator EMULATOR] PROGRAM CASE.in [ARGUMENT...]
 
 The expected standard output is CASE.out beside the input. Standard error must
 stay empty and the exit status must be 0. Any ARGUMENTs are given to the
-program, which must take no notice of them.
+program, which must take no notice of them. With an EMULATOR (Wine, for a
+Windows build) the program runs under it; the exact output shows that it did.
 """
 import difflib
 import pathlib
@@ -13,9 +14,14 @@ import sys
 
 
 def main() -> int:
-    program, case_in, arguments = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3:]
+    args = sys.argv[1:]
+    emulator = []
+    if args[0] == "--emulator":
+        emulator, args = [args[1]], args[2:]
+    program, case_in, arguments = args[0], pathlib.Path(args[1]), args[2:]
     expected = case_in.with_suffix(".out").read_bytes()
-    run = subprocess.run([program, *arguments], input=case_in.read_bytes(), capture_output=True, timeout=60)
+    run = subprocess.run([*emulator, program, *arguments], input=case_in.read_bytes(),
+                         capture_output=True, timeout=60)
     problems = []
     if run.returncode != 0:
         problems.append(f"exit status {run.returncode}, expected 0")
