@@ -6,6 +6,25 @@
 #include "io/platform.h"
 
 namespace io {
+namespace {
+
+// Rewrites in place each control character of `text` but the line feed as
+// '?' (U+0080 to U+009F, 0xC2 and a byte from 0x80 to 0x9F, leave one byte
+// for their two); returns the length left.
+std::size_t maskControls(char* text, std::size_t size) {
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < size; ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const bool c0 = (byte < 0x20 && byte != '\n') || byte == 0x7F;
+    const bool c1 =
+        byte == 0xC2 && at + 1 < size && (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80;
+    text[kept++] = c0 || c1 ? '?' : text[at];
+    if (c1) ++at;
+  }
+  return kept;
+}
+
+}  // namespace
 
 InputBuffer::InputBuffer(int fd, std::ios& stream) : input_(fd), stream_(stream) {}
 
@@ -53,10 +72,12 @@ OutputBuffer::OutputBuffer(int fd, std::ios& stream) : output_(fd), stream_(stre
 }
 
 bool OutputBuffer::drain(const char* end) {
-  const char* start = pbase();
+  char* start = pbase();
   const char* gathered = pptr();
+  std::size_t size = static_cast<std::size_t>(end - start);
+  if (masking_) size = maskControls(start, size);
   // Once the output has failed, what is written is dropped unwritten.
-  if (!faulted_ && !output_.writeAll(start, static_cast<std::size_t>(end - start))) {
+  if (!faulted_ && !output_.writeAll(start, size)) {
     faulted_ = true;
     stream_.setstate(std::ios::badbit);
   }
@@ -65,23 +86,6 @@ bool OutputBuffer::drain(const char* end) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   pbump(static_cast<int>(next - buffer_.data()));
   return !faulted_;
-}
-
-std::streamsize OutputBuffer::xsputn(const char* text, std::streamsize size) {
-  if (!masking_) return std::streambuf::xsputn(text, size);
-  std::streamsize taken = 0;
-  while (taken < size) {
-    const auto byte = static_cast<unsigned char>(text[taken]);
-    const bool c0 = (byte < 0x20 && byte != '\n') || byte == 0x7F;
-    // U+0080 to U+009F: 0xC2, then 0x80 to 0x9F.
-    const bool c1 = byte == 0xC2 && taken + 1 < size &&
-                    static_cast<unsigned char>(text[taken + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[taken + 1]) <= 0x9F;
-    const char shown = c0 || c1 ? '?' : static_cast<char>(byte);
-    if (traits_type::eq_int_type(sputc(shown), traits_type::eof())) break;
-    taken += c1 ? 2 : 1;
-  }
-  return taken;
 }
 
 OutputBuffer::int_type OutputBuffer::overflow(int_type c) {

@@ -99,8 +99,8 @@ class OutputBuffer : public std::streambuf {
   bool faulted() const { return faulted_; }
 
   // From now on each control character but the line feed is written as
-  // '?'. Each text handed in is taken as a whole, so a character of two
-  // bytes is never split across two of them.
+  // '?', as each flush writes it. A flush ends at a line end or before an
+  // entry, so no name is ever split between two.
   void maskControlCharacters() { masking_ = true; }
 
   // From now on each flush keeps back what follows the last line end (at
@@ -113,7 +113,6 @@ class OutputBuffer : public std::streambuf {
   void release();
 
  protected:
-  std::streamsize xsputn(const char* text, std::streamsize size) override;
   int_type overflow(int_type c) override;
   int sync() override;
 
