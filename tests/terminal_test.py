@@ -302,7 +302,9 @@ INSERT_FIND_UPDATE_LIST = typed(
     "5", "3", "abc", "9", "1 901 Ann Lee 5550000", "3 901", "0")
 NAMES_IN_ANY_SCRIPT = typed(
     "1", "777", "José", "Müller", "5550001", "1 778 Çelik 李", "5550002",
-    "1", "779", "李\t🙂", "5550003", "1 780 Jos\xe9".encode("latin-1"), "5550004",
+    # Latin-1, as a terminal of that kind sends it: E9 begins a character
+    # of three bytes that never comes.
+    "1", "779", "李\t🙂", "5550003", b"1 780 Jos\xe9\x80 Lee\xe9", "5550004",
     "3 777", "3 778", "3 779", "3 780", "5", "0")
 TAB_SEPARATES = typed("1", "901", "Ann\tLee", "5550000", "3 901", "0")
 ENDS_WITH_CTRL_D = typed("3", "5142") + [END_OF_INPUT]
@@ -310,7 +312,8 @@ ENDS_WITH_CTRL_D = typed("3", "5142") + [END_OF_INPUT]
 # editor): a terminal is shown '?' for it.
 ESCAPE_IN_A_NAME = [*typed("1", "902"), Step(f"A{CTRL_V}{ESC}[31mB\n".encode(), b"A\x1b[31mB"),
                     *typed("Lee", "5550000", "3 902", "5", "0")]
-LONG_WORD = "W" * 130
+# Wider than the terminal, and cut inside an "é" at 99 bytes.
+LONG_WORD = "é" * 80 + "李" * 10
 WIDER_THAN_THE_TERMINAL = typed("1", "903", LONG_WORD, "Lee", "5550000", "3 903", "0")
 
 # Sessions only the editor can type.
