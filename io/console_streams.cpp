@@ -9,8 +9,8 @@ namespace io {
 namespace {
 
 // Rewrites in place each control character of `text` but the line feed as
-// '?' (U+0080 to U+009F, 0xC2 and a byte from 0x80 to 0x9F, leave one byte
-// for their two); returns the length left.
+// one '?': a byte below 0x20 or 0x7F, or the two bytes of U+0080 to U+009F
+// (0xC2, then 0x80 to 0x9F). Returns the length left.
 std::size_t maskControls(char* text, std::size_t size) {
   std::size_t kept = 0;
   for (std::size_t at = 0; at < size; ++at) {
