@@ -71,7 +71,8 @@ class Output {
 class ConsoleSettings {
  public:
   ConsoleSettings();
-  ~ConsoleSettings();
+  // Out of line on every system, as on Windows it puts the console back.
+  ~ConsoleSettings();  // NOLINT(performance-trivially-destructible)
 
   ConsoleSettings(const ConsoleSettings&) = delete;
   ConsoleSettings& operator=(const ConsoleSettings&) = delete;
