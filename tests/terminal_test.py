@@ -2,6 +2,7 @@
 screen a person sees.
 
 Usage: terminal_test.py PROGRAM CASE
+       terminal_test.py --list     the names of the cases, one a line
 
 Sessions. A session is a list of steps, each the keys a person types and the
 line those keys leave (the editing keys done). The program's output goes
@@ -560,6 +561,9 @@ CASES = {
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return
     program, case = sys.argv[1], sys.argv[2]
     CASES[case](program)
     print(f"{case}: passed")
