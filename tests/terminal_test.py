@@ -373,6 +373,25 @@ def ctrl_l_redraws_the_prompt_once(program, term, locale):
     assert rows[:2] == ["Enter Student's ID: 5142", "5142 5550022 ElvraVantorff"], rows[:3]
 
 
+def cursor_over_wide_characters(program, term, locale):
+    """The cursor moves over a character whatever its bytes and columns: Left
+    from the end of "李🙂x" twice stands after "李", two columns in."""
+    session = Session(program, term, locale)
+    expected = Expected(program, typed("1", "906"))
+    session.shows(*expected.view(0))
+    session.type("1\n")
+    session.shows(*expected.view(1))
+    session.type("906\n")
+    session.shows(*expected.view(2))
+    session.type("李🙂x" + LEFT + LEFT)
+    (rows, _), _ = expected.view(2, typing="李🙂x".encode())
+    (_, cursor), _ = expected.view(2, typing="李".encode())
+    session.shows((rows, cursor), ())
+    session.type(CTRL_D + "\n" + CTRL_D)
+    status = session.finish()
+    assert status == 0, status
+
+
 def interrupted(key, sig):
     """Ctrl-C or Ctrl-\\ in the middle of a line ends the run by its signal,
     with the typed text on the screen and the terminal back in line mode with
@@ -551,6 +570,7 @@ CASES = {
     "where-a-line-ends": at_the_editor(session_of(WHERE_A_LINE_ENDS)),
     "redrawn": at_the_editor(session_of(REDRAWN)),
     "ctrl-l": at_the_editor(ctrl_l_redraws_the_prompt_once),
+    "cursor-over-wide-characters": at_the_editor(cursor_over_wide_characters),
     "ctrl-c": at_the_editor(interrupted("\x03", signal.SIGINT)),
     "ctrl-backslash": at_the_editor(interrupted("\x1c", signal.SIGQUIT)),
     "plain-reading-by-term": plain_reading_by_term,
