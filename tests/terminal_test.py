@@ -121,6 +121,12 @@ def drawn_by_its_own(line):
     return any(b < 0x20 or b == 0x7F for b in line)
 
 
+def line_mode_and_echo(fd):
+    """Whether the terminal at `fd` is in its own line mode, and echoes."""
+    flags = termios.tcgetattr(fd)[3]
+    return bool(flags & termios.ICANON), bool(flags & termios.ECHO)
+
+
 class Screen(pyte.Screen):
     """A screen that counts the lines it has scrolled away, so that a row can
     be followed as it moves up."""
@@ -251,8 +257,7 @@ class Session:
 
     def modes(self):
         """Line mode and echo of the terminal (read through its master)."""
-        flags = termios.tcgetattr(self.child.child_fd)[3]
-        return bool(flags & termios.ICANON), bool(flags & termios.ECHO)
+        return line_mode_and_echo(self.child.child_fd)
 
     def wait_for_editor(self, timeout=10.0):
         """The editor writes its prompt a moment before it takes the terminal;
@@ -436,8 +441,7 @@ class Terminal:
         self.seen = b""
 
     def modes(self):
-        flags = termios.tcgetattr(self.slave)[3]
-        return bool(flags & termios.ICANON), bool(flags & termios.ECHO)
+        return line_mode_and_echo(self.slave)
 
     def read_until(self, wanted, fd=None, timeout=10.0):
         """Reads `fd` (the terminal) until `wanted` has come."""
