@@ -42,6 +42,13 @@ void useUtf8CharacterType() {
   std::setlocale(LC_CTYPE, "C");
 }
 
+// The character type first: the editor takes its own from it when it starts.
+// Its messages, had it any, would go to standard output too.
+editline* startEditor() {
+  useUtf8CharacterType();
+  return el_init("student_register", stdin, stdout, stdout);
+}
+
 // Ctrl-D: the end of input on an empty line, else the character under the
 // cursor goes. The editor's own binding also writes "^D" at the end, which
 // the terminal without the editor never shows.
@@ -62,10 +69,7 @@ bool LineEditor::suitsTheConsole() {
          *terminal != '\0' && std::strcmp(terminal, "dumb") != 0;
 }
 
-// The editor's own messages, had it any, would go to standard output too.
-LineEditor::LineEditor()
-    : editor_((useUtf8CharacterType(), el_init("student_register", stdin, stdout, stdout))),
-      history_(history_winit()) {
+LineEditor::LineEditor() : editor_(startEditor()), history_(history_winit()) {
   if (!ready()) return;
   HistEventW event;
   history_w(history_, &event, H_SETSIZE, kHistoryLines);
