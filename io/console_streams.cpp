@@ -4,22 +4,36 @@
 #include <iostream>
 
 #include "io/platform.h"
+#include "io/utf8.h"
 
 namespace io {
 namespace {
 
+// Whether `character` commands a terminal rather than showing: a C0
+// control but the line feed, DEL, or a C1 control.
+bool isControl(char32_t character) {
+  return (character < 0x20 && character != '\n') || (character >= 0x7F && character < 0xA0);
+}
+
 // Rewrites in place each control character of `text` but the line feed as
-// one '?': a byte below 0x20 or 0x7F, or the two bytes of U+0080 to U+009F
-// (0xC2, then 0x80 to 0x9F). Returns the length left.
+// one '?'. Well-formed UTF-8 is taken a character at a time, so that the
+// bytes 0x80 to 0x9F inside one (李 holds 0x9D) stay; the same bytes on
+// their own are C1 controls to an 8-bit terminal (0x9B is CSI there) and go
+// too. Any other stray byte stays, as a Latin-1 terminal shows it as a
+// letter. Returns the length left.
 std::size_t maskControls(char* text, std::size_t size) {
   std::size_t kept = 0;
-  for (std::size_t at = 0; at < size; ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    const bool c0 = (byte < 0x20 && byte != '\n') || byte == 0x7F;
-    const bool c1 =
-        byte == 0xC2 && at + 1 < size && (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80;
-    text[kept++] = c0 || c1 ? '?' : text[at];
-    if (c1) ++at;
+  for (std::size_t at = 0; at < size;) {
+    const utf8::Decoded decoded = utf8::decode(std::string_view(text + at, size - at));
+    const bool whole = decoded.length > 0;
+    const std::size_t length = whole ? static_cast<std::size_t>(decoded.length) : 1;
+    const char32_t character = whole ? decoded.character : static_cast<unsigned char>(text[at]);
+    if (isControl(character)) {
+      text[kept++] = '?';
+    } else {
+      for (std::size_t i = 0; i < length; ++i) text[kept++] = text[at + i];
+    }
+    at += length;
   }
   return kept;
 }

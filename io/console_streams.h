@@ -21,10 +21,11 @@
 // What a terminal is shown. A control character written there is a command
 // to the terminal, so when standard output is one, each control character
 // in what the program writes other than the line feed (bytes below 0x20,
-// 0x7F, and U+0080 to U+009F) goes out as '?'. The program's own texts hold
-// no other, so only names a record line shows can change, and only on the
-// screen: the register keeps their bytes, and a pipe or a file gets every
-// byte as stored.
+// 0x7F, U+0080 to U+009F, and a byte from 0x80 to 0x9F that is no part of a
+// well-formed UTF-8 character, which an 8-bit terminal takes as a C1
+// control) goes out as '?'. The program's own texts hold no other, so only
+// names a record line shows can change, and only on the screen: the register
+// keeps their bytes, and a pipe or a file gets every byte as stored.
 //
 // At a terminal (io/line_editor.h) the line editor takes the place of
 // read(): each refill is a line typed under it. The prompt is what the

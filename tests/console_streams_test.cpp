@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/brief.h"
+
 namespace {
 
 enum class Kind { kPipe, kPackets, kNarrowStream };
@@ -189,26 +191,62 @@ TEST(OutputBuffer, HoldsBackThePromptForTheLineEditor) {
   EXPECT_EQ(socket.message(), "unanswered: ");
 }
 
-TEST(OutputBuffer, ShowsControlCharactersAsQuestionMarksWhenAskedTo) {
-  // Every byte below 0x20 but the line feed, DEL, and U+0080 to U+009F;
-  // beside them what stays: a lone 0xC2, U+00A0, stray continuation bytes,
-  // and characters of every length.
+struct MaskCase {
+  std::string written;
+  std::string shown;  // at a terminal; a pipe gets `written`
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << brief(c.written); }
+
+std::string everyC0ButTheLineFeed() {
   std::string controls;
   for (char c = 0; c < 0x20; ++c) controls += c == '\n' ? 'x' : c;
-  const std::string text = controls +
-                           "\x7F|\xC2\x80\xC2\x9F|\xC2|\xC2\xA0\x85\x9F"
-                           "|\xC3\xA9\xE6\x9D\x8E\xF0\x9F\x99\x82\n";
-  const std::string shown = std::string(10, '?') + "x" + std::string(21, '?') +
-                            "?|??|\xC2|\xC2\xA0\x85\x9F|\xC3\xA9\xE6\x9D\x8E\xF0\x9F\x99\x82\n";
+  return controls;
+}
+
+class Masking : public testing::TestWithParam<MaskCase> {};
+
+TEST_P(Masking, ShowsControlCharactersAsQuestionMarksOnlyWhenAskedTo) {
+  const MaskCase& row = GetParam();
   for (const bool masking : {false, true}) {
     DescriptorPair socket(Kind::kPackets);
     ServedOutput served(socket.writing());
     if (masking) served.buffer.maskControlCharacters();
-    put(served.buffer, text);
+    put(served.buffer, row.written + "\n");
     EXPECT_EQ(served.buffer.pubsync(), 0);
-    EXPECT_EQ(socket.message(), masking ? shown : text) << (masking ? "masked" : "as stored");
+    EXPECT_EQ(socket.message(), (masking ? row.shown : row.written) + "\n")
+        << (masking ? "masked" : "as stored");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Masking,
+    testing::Values(MaskCase{everyC0ButTheLineFeed(),
+                             std::string(10, '?') + "x" + std::string(21, '?')},
+                    MaskCase{"\x7F", "?"},
+                    // U+0080 to U+009F as UTF-8: one mark each.
+                    MaskCase{"\xC2\x80|\xC2\x9F", "?|?"},
+                    // The same bytes on their own are C1 controls to an 8-bit terminal:
+                    // CSI, OSC, and every one between, wherever they stand.
+                    MaskCase{"A\x9B"
+                             "31mB",
+                             "A?31mB"},
+                    MaskCase{"\x9D"
+                             "0;title\x07",
+                             "?0;title?"},
+                    MaskCase{"\x80\x85\x9F", "???"},
+                    // Inside a well-formed character they are its bytes: 李 and 🙂 hold
+                    // 0x9D and 0x9F; é, U+00A0 and a four-byte character beside them.
+                    MaskCase{"\xE6\x9D\x8E\xF0\x9F\x99\x82\xC3\xA9\xC2\xA0",
+                             "\xE6\x9D\x8E\xF0\x9F\x99\x82\xC3\xA9\xC2\xA0"},
+                    // A character cut short leaves stray bytes: those from 0x80 to 0x9F
+                    // go, a lead byte stays.
+                    MaskCase{"\xE6\x9D|\xF0\x9F\x99|\xC2", "\xE6?|\xF0??|\xC2"},
+                    // Stray bytes from 0xA0 up are Latin-1 letters and stay.
+                    MaskCase{"Jos\xE9 \xA0\xBF\xFF", "Jos\xE9 \xA0\xBF\xFF"},
+                    // A well-formed character whose bytes spell a control in Latin-1
+                    // (U+0100 is C4 80): the character stays whole.
+                    MaskCase{"\xC4\x80\xE2\x80\x9C", "\xC4\x80\xE2\x80\x9C"}));
 
 TEST(InputBuffer, EachRefillIsOneReadOfWhatIsThere) {
   DescriptorPair socket(Kind::kPackets);

@@ -27,7 +27,8 @@ read directly: TERM unset, empty or "dumb" read the terminal plainly, in its
 own line mode; a hang-up ends the run with status 1 wherever the output goes;
 output that is gone ends it at once while the terminal stays open; and typed
 at a terminal with the output piped on, a session gives every byte as
-stored, control characters included.
+stored, control characters included; and a C1 control byte that a pipe
+stored is shown a terminal as '?' and given back to a pipe.
 """
 import collections
 import fcntl
@@ -95,18 +96,24 @@ def piped(program, lines):
 
 def as_shown(output):
     """Output as the program writes it to a terminal: control characters of
-    names as '?'."""
+    names as '?', a C1 control byte outside a UTF-8 character among them."""
     shown = bytearray()
     i = 0
     while i < len(output):
-        byte = output[i]
-        if byte == 0xC2 and i + 1 < len(output) and 0x80 <= output[i + 1] <= 0x9F:
-            shown += b"?"
-            i += 2
-            continue
-        shown += b"?" if (byte < 0x20 and byte != 0x0A) or byte == 0x7F else bytes([byte])
-        i += 1
+        length = next((n for n in range(1, 5) if well_formed(output[i:i + n])), None)
+        code = ord(output[i:i + length].decode("utf-8")) if length else output[i]
+        length = length or 1
+        control = (code < 0x20 and code != 0x0A) or 0x7F <= code < 0xA0
+        shown += b"?" if control else output[i:i + length]
+        i += length
     return bytes(shown)
+
+
+def well_formed(piece):
+    try:
+        return len(piece.decode("utf-8")) == 1
+    except UnicodeDecodeError:
+        return False
 
 
 def drawn_by_its_own(line):
@@ -547,6 +554,42 @@ def typed_with_the_output_piped_on(program):
     assert output == scripted, output[-300:]
 
 
+def c1_byte_stored_from_a_pipe(program):
+    """A name piped in holds 0x9B on its own, which an 8-bit terminal takes as
+    CSI. With the output at a terminal, the screen is the one the same script
+    gives with '?' in its place; through a pipe, the byte comes back."""
+    name, masked = b"A\x9b31mB", b"A?31mB"
+    script = lambda n: (b"1", b"990", n, b"Lee", b"5550000", b"3 990", b"4 990", n, b"Roe",
+                        b"5550001", b"5", b"0")
+    through_a_pipe = piped(program, script(name))
+    reference = piped(program, script(masked))
+    assert through_a_pipe.count(name) == 3, through_a_pipe[-400:]
+    assert through_a_pipe.replace(name, masked) == reference
+    master, slave = pty.openpty()
+    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=slave,
+                               stderr=subprocess.PIPE, env=environment("xterm", {}))
+    os.close(slave)
+    process.stdin.write(b"".join(line + b"\n" for line in script(name)))
+    process.stdin.close()
+    screen = Screen()
+    stream = pyte.ByteStream(screen)
+    while True:
+        try:
+            piece = os.read(master, 4096)
+        except OSError:  # the terminal is closed once the program has gone
+            break
+        if not piece:
+            break
+        stream.feed(piece)
+    os.close(master)
+    assert process.wait(timeout=10) == 0
+    assert process.stderr.read() == b""
+    wanted = Screen()
+    pyte.ByteStream(wanted).feed(terminal_bytes(reference))
+    got = view(screen)
+    assert got == view(wanted), difference(got, view(wanted))
+
+
 def sessions_at_every_terminal(steps):
     def case(program):
         for term in ("xterm", "dumb", None):
@@ -582,6 +625,7 @@ CASES = {
     "hang-ups": hang_ups,
     "output-gone-terminal-open": output_gone_with_the_terminal_open,
     "output-piped-on": typed_with_the_output_piped_on,
+    "c1-byte-stored-from-a-pipe": c1_byte_stored_from_a_pipe,
 }
 
 
