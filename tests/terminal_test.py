@@ -1,8 +1,12 @@
 """Drives the program on a pseudo-terminal as a person would, and judges the
 screen a person sees.
 
-Usage: terminal_test.py PROGRAM CASE
+Usage: terminal_test.py PROGRAM CASE --with-editor|--without-editor
        terminal_test.py --list     the names of the cases, one a line
+
+The last argument says whether the build has the line editor. Without it a
+terminal is read plainly whatever TERM says: the cases of the editor's own
+keys are skipped (status 77), and every other case expects plain reading.
 
 Sessions. A session is a list of steps, each the keys a person types and the
 line those keys leave (the editing keys done). The program's output goes
@@ -53,6 +57,10 @@ MENU_PROMPT = b"Please make your selection between (0-7):"
 LEFT, RIGHT, UP, HOME, DELETE, BACKSPACE = "\x1b[D", "\x1b[C", "\x1b[A", "\x01", "\x1b[3~", "\x7f"
 CTRL_D, CTRL_L, CTRL_V, ESC = "\x04", "\x0c", "\x16", "\x1b"
 
+# Whether the program under test was built with the line editor.
+BUILD_HAS_EDITOR = True
+SKIPPED = 77
+
 LOCALES = {"LC_ALL=C": {"LC_ALL": "C"}, "no locale": {}, "C.UTF-8": {"LC_ALL": "C.UTF-8"}}
 
 
@@ -63,6 +71,10 @@ def environment(term, locale):
         env["TERM"] = term
     env.update(locale)
     return env
+
+
+def editor_serves(term):
+    return BUILD_HAS_EDITOR and term not in (None, "", "dumb")
 
 
 def as_bytes(text):
@@ -233,7 +245,7 @@ class Session:
         # Keys go when the screen says the program waits for them, not after
         # a pause of pexpect's own.
         self.child.delaybeforesend = None
-        self.editing = term not in (None, "", "dumb")
+        self.editing = editor_serves(term)
         self.screen = Screen()
         self.stream = pyte.ByteStream(self.screen)
         self.received = b""
@@ -478,7 +490,8 @@ class Terminal:
 def plain_reading_by_term(program):
     """While the program waits, the terminal is in its own line mode with echo
     unless the editor has it: TERM unset, empty and "dumb" read plainly."""
-    for term, editing in ((None, False), ("", False), ("dumb", False), ("xterm", True)):
+    for term in (None, "", "dumb", "xterm"):
+        editing = editor_serves(term)
         t = Terminal(program, term)
         t.read_until(MENU_PROMPT)
         deadline = time.monotonic() + (5 if editing else 0.5)
@@ -601,6 +614,9 @@ def sessions_at_every_terminal(steps):
 
 def at_the_editor(session):
     def case(program):
+        if not BUILD_HAS_EDITOR:
+            print("skipped: this build has no line editor (libedit was not found)")
+            sys.exit(SKIPPED)
         for locale_name, locale in LOCALES.items():
             session(program, "xterm", locale)
             print(f"TERM='xterm', {locale_name}: passed")
@@ -633,7 +649,10 @@ def main():
     if sys.argv[1:] == ["--list"]:
         print("\n".join(CASES))
         return
-    program, case = sys.argv[1], sys.argv[2]
+    global BUILD_HAS_EDITOR
+    program, case, build = sys.argv[1:]
+    assert build in ("--with-editor", "--without-editor"), build
+    BUILD_HAS_EDITOR = build == "--with-editor"
     CASES[case](program)
     print(f"{case}: passed")
 
