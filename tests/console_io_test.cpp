@@ -201,7 +201,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutLength,
                              // A stray continuation byte where the character before is complete,
                              // or is no character at all: nothing more goes.
                              CutCase{"a" + kEAcute, '\x80', 3}, CutCase{"ab\x80", '\x80', 3},
-                             CutCase{"a\x80\x80\x80", '\x80', 4}, CutCase{"\x80\x80", '\x80', 2}));
+                             CutCase{"a\x80\x80\x80", '\x80', 4}, CutCase{"\x80\x80", '\x80', 2},
+                             // A lead byte, or the start of a character, that
+                             // nothing continues is stray: the cut falls where the
+                             // limit does, after it.
+                             CutCase{"a\xC3", 'c', 2}, CutCase{"a\xE2\x82", ' ', 3},
+                             CutCase{"a\xF0", '\xC3', 2}));
 
 TEST(ConsoleOutput, TextWaitsAndLinesAndEntriesFlush) {
   ConsoleCapture console("5 6");

@@ -355,6 +355,35 @@ TEST_F(Interruptions, AnInterruptedWriteIsContinued) {
   EXPECT_TRUE(stream.good());
 }
 
+// The signals come while the buffer waits in poll() for a non-blocking
+// descriptor to be ready: the wait goes on.
+TEST_F(Interruptions, AnInterruptedWaitForNonBlockingInputGoesOn) {
+  DescriptorPair pipe(Kind::kPipe);
+  ASSERT_EQ(::fcntl(pipe.reading(), F_SETFL, O_NONBLOCK), 0);
+  ServedInput served(pipe.reading());
+  std::thread late = interruptThen([&] { pipe.send("5"); });
+  EXPECT_EQ(served.buffer.sgetc(), '5');
+  late.join();
+  EXPECT_TRUE(served.stream.good());
+}
+
+TEST_F(Interruptions, AnInterruptedWaitForNonBlockingOutputGoesOn) {
+  DescriptorPair socket(Kind::kNarrowStream);
+  ASSERT_EQ(::fcntl(socket.writing(), F_SETFL, O_NONBLOCK), 0);
+  ServedOutput served(socket.writing());
+  const std::string text = numbered(100000);
+  std::string got;
+  // Nothing is read until the signals have come, so the socket is full and
+  // the writer waits for them.
+  std::thread reader = interruptThen([&] { got = socket.rest(); });
+  put(served.buffer, text);
+  EXPECT_EQ(served.buffer.pubsync(), 0);
+  socket.closeEnd(1);
+  reader.join();
+  EXPECT_EQ(got, text);
+  EXPECT_TRUE(served.stream.good());
+}
+
 TEST(ConsoleStreams, ServeTheStandardStreamsForTheirLifetime) {
   std::streambuf* in = std::cin.rdbuf();
   std::streambuf* out = std::cout.rdbuf();

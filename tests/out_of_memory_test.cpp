@@ -127,6 +127,31 @@ TEST(OutOfMemory, AGivenBackNodeIsReusedWithoutAskingTheHeap) {
   EXPECT_EQ(tree.top()->right->id, 9);
 }
 
+TEST(OutOfMemory, DeletedRecordsServeLaterInsertsWithoutAskingTheHeap) {
+  // More rounds of deleting a record and inserting another than the pool's
+  // largest block has nodes: a register that kept its deleted records would
+  // need the heap before the end.
+  constexpr int kRounds = 20000;
+  StudentTree tree;
+  for (std::int32_t id = 0; id < 100; ++id) tree.insert(id * 10, id, "F", "L");
+  const std::string before = everything(tree);
+  {
+    // What remove writes is not kept: keeping it would ask the heap.
+    DiscardBuffer discard;
+    std::streambuf* saved = std::cout.rdbuf(&discard);
+    HeapRunsDryAfter dry(0);
+    for (int round = 0; round < kRounds && !tree.outOfMemory(); ++round) {
+      tree.remove(990 + round % 2);
+      tree.insert(990 + (round + 1) % 2, 99, "F", "L");
+    }
+    std::cout.rdbuf(saved);
+  }
+  EXPECT_FALSE(tree.outOfMemory());
+  EXPECT_TRUE(tree.isWellFormed());
+  // Every round deleted the leaf the one before inserted.
+  EXPECT_EQ(everything(tree), before);
+}
+
 TEST(NodePool, NodesGivenBackServeLaterTakesWithoutAskingTheHeap) {
   constexpr std::size_t kLargest = 1000;
   NodePool pool;

@@ -330,7 +330,8 @@ NAMES_IN_ANY_SCRIPT = typed(
     "1", "777", "José", "Müller", "5550001", "1 778 Çelik 李", "5550002",
     # Latin-1, as a terminal of that kind sends it: E9 begins a character
     # of three bytes that never comes.
-    "1", "779", "李\t🙂", "5550003", b"1 780 Jos\xe9\x80 Lee\xe9", "5550004",
+    # 0xFF and 0x80, the ends of what can only stand alone.
+    "1", "779", "李\t🙂", "5550003", b"1 780 Jos\xe9\x80 Lee\xe9\xff", "5550004",
     "3 777", "3 778", "3 779", "3 780", "5", "0")
 TAB_SEPARATES = typed("1", "901", "Ann\tLee", "5550000", "3 901", "0")
 ENDS_WITH_CTRL_D = typed("3", "5142") + [END_OF_INPUT]
@@ -352,7 +353,10 @@ EDITING = [
     # An empty line is skipped and not remembered: Up brings back "BXob".
     *typed(""),
     edited(UP, "BXob"),
-    *typed("5551212", "3 905", "0")]
+    *typed("5551212", "3 905", "3 904"),
+    # Up goes back through every line remembered, not just the last.
+    edited(UP + UP, "3 905"),
+    *typed("0")]
 # The keys that decide where a line ends, at the start, the middle and the
 # end of a line and on an empty one.
 WHERE_A_LINE_ENDS = [

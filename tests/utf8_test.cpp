@@ -53,7 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"\xFF", -1, 0}, DecodeCase{"\xE0\x9F\xBF", -1, 0},
         DecodeCase{"\xED\xA0\x80", -1, 0}, DecodeCase{"\xF0\x8F\xBF\xBF", -1, 0},
         DecodeCase{"\xF4\x90\x80\x80", -1, 0}, DecodeCase{"\xC3 ", -1, 0},
-        DecodeCase{"\xE6\x9D\n", -1, 0}, DecodeCase{"\xF0\x9F\x99z", -1, 0}));
+        DecodeCase{"\xE6\x9D\n", -1, 0}, DecodeCase{"\xF0\x9F\x99z", -1, 0},
+        // A byte that leads a character of its own ends the one before,
+        // wherever it comes: second, third or fourth.
+        DecodeCase{"\xC3\xC3\xA9", -1, 0}, DecodeCase{"\xE6\x9D\xC3\xA9", -1, 0},
+        DecodeCase{"\xE6\x9D\xE6\x9D\x8E", -1, 0}, DecodeCase{"\xF0\x9F\x99\xC3\xA9", -1, 0},
+        DecodeCase{"\xF0\x9F\xF0\x9F\x99\x82", -1, 0}, DecodeCase{"\xF0\x9F\x99\xFF", -1, 0}));
 
 // UTF-16 as a console reads it, in pieces: each case is the reads in turn
 // and the UTF-8 they give.
@@ -103,13 +108,37 @@ INSTANTIATE_TEST_SUITE_P(
                       "b"},
         FromUtf16Case{"nothing read", {u"", u""}, ""}));
 
-TEST(Utf8ToUtf16, JoinsCharactersSplitBetweenTextsAndReplacesStrayBytes) {
+// UTF-8 as a console is shown it, in texts: each case is the texts in turn
+// and the UTF-16 they give.
+struct ToUtf16Case {
+  const char* name;
+  std::vector<std::string> texts;
+  std::u16string utf16;
+};
+
+void PrintTo(const ToUtf16Case& c, std::ostream* os) { *os << c.name; }
+
+class Utf8ToUtf16 : public testing::TestWithParam<ToUtf16Case> {};
+
+TEST_P(Utf8ToUtf16, JoinsCharactersSplitBetweenTextsAndReplacesStrayBytes) {
   io::utf8::ToUtf16 converter;
   std::u16string out;
-  for (const char* piece : {"Jos\xC3", "\xA9 \xF0\x9F", "\x99\x82\n", "\xFF|\xC3 "}) {
-    converter.feed(piece, out);
-  }
-  EXPECT_EQ(out, u"Jos\u00E9 \U0001F642\n\xFFFD|\xFFFD ");
+  for (const std::string& text : GetParam().texts) converter.feed(text, out);
+  EXPECT_EQ(out, GetParam().utf16);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8ToUtf16,
+    testing::Values(ToUtf16Case{"ascii", {"Ann\n"}, u"Ann\n"},
+                    // One unit up to U+FFFF; a surrogate pair from U+10000 to U+10FFFF.
+                    ToUtf16Case{
+                        "the last of one unit", {"\xEF\xBF\xBF"}, std::u16string(1, u'\xFFFF')},
+                    ToUtf16Case{"the first of a pair", {"\xF0\x90\x80\x80"}, u"\xD800\xDC00"},
+                    ToUtf16Case{"an emoji", {"\xF0\x9F\x99\x82"}, u"\xD83D\xDE42"},
+                    ToUtf16Case{"the last of all", {"\xF4\x8F\xBF\xBF"}, u"\xDBFF\xDFFF"},
+                    ToUtf16Case{"characters split between texts",
+                                {"Jos\xC3", "\xA9 \xF0\x9F", "\x99\x82\n"},
+                                u"Jos\u00E9 \U0001F642\n"},
+                    ToUtf16Case{"stray bytes", {"\xFF|\xC3 |\x9B"}, u"\xFFFD|\xFFFD |\xFFFD"}));
 
 }  // namespace
