@@ -20,6 +20,7 @@
 #ifdef _WIN32
 #include <string>
 
+#include "io/console_typing.h"
 #include "io/utf8.h"
 #endif
 
@@ -44,9 +45,7 @@ class Input {
 
   // What the console gave that did not fit the caller's buffer yet.
   std::string typed_;
-  utf8::FromUtf16 fromConsole_;
-  bool atLineStart_ = true;
-  bool ended_ = false;
+  ConsoleTyping typing_;
 #endif
 };
 

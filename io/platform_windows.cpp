@@ -22,8 +22,6 @@ DWORD chunkOf(std::size_t size) {
   return static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
 }
 
-constexpr char16_t kCtrlZ = 0x1A;
-
 }  // namespace
 
 bool isTerminal(int fd) { return isConsole(handleOf(fd)); }
@@ -40,21 +38,13 @@ long Input::readSome(char* buffer, std::size_t size) {
 }
 
 long Input::readConsole(void* console, char* buffer, std::size_t size) {
-  while (typed_.empty() && !ended_) {
+  while (typed_.empty() && !typing_.ended()) {
     // The console's own line editing gives a whole line, or as much of it as
     // fits, per read.
     wchar_t units[1024];
     DWORD got = 0;
     if (::ReadConsoleW(console, units, 1024, &got, nullptr) == 0) return -1;
-    const std::u16string_view read(reinterpret_cast<const char16_t*>(units), got);
-    if (read.empty() || (atLineStart_ && read.front() == kCtrlZ)) {
-      // A high surrogate whose partner never came is still shown.
-      fromConsole_.finish(typed_);
-      ended_ = true;
-      break;
-    }
-    atLineStart_ = read.back() == u'\n';
-    fromConsole_.feed(read, typed_);
+    typing_.take(std::u16string_view(reinterpret_cast<const char16_t*>(units), got), typed_);
   }
   const std::size_t given = std::min(size, typed_.size());
   std::memcpy(buffer, typed_.data(), given);
