@@ -1,8 +1,11 @@
 """Drives the program on a pseudo-terminal as a person would, and judges the
 screen a person sees.
 
-Usage: terminal_test.py PROGRAM CASE --with-editor|--without-editor
+Usage: terminal_test.py [--emulator EMULATOR] PROGRAM CASE --with-editor|--without-editor
        terminal_test.py --list     the names of the cases, one a line
+
+With an EMULATOR (Wine) PROGRAM is the Windows build, and the one case is
+windows-console: typed at the console Wine gives it.
 
 The last argument says whether the build has the line editor. Without it a
 terminal is read plainly whatever TERM says: the cases of the editor's own
@@ -35,6 +38,7 @@ stored, control characters included; and a C1 control byte that a pipe
 stored is shown a terminal as '?' and given back to a pipe.
 """
 import collections
+import concurrent.futures
 import fcntl
 import functools
 import os
@@ -57,8 +61,10 @@ MENU_PROMPT = b"Please make your selection between (0-7):"
 LEFT, RIGHT, UP, HOME, DELETE, BACKSPACE = "\x1b[D", "\x1b[C", "\x1b[A", "\x01", "\x1b[3~", "\x7f"
 CTRL_D, CTRL_L, CTRL_V, ESC = "\x04", "\x0c", "\x16", "\x1b"
 
-# Whether the program under test was built with the line editor.
+# Whether the program under test was built with the line editor, and what
+# runs it (Wine, for the Windows build).
 BUILD_HAS_EDITOR = True
+EMULATOR = []
 SKIPPED = 77
 
 LOCALES = {"LC_ALL=C": {"LC_ALL": "C"}, "no locale": {}, "C.UTF-8": {"LC_ALL": "C.UTF-8"}}
@@ -101,7 +107,7 @@ END_OF_INPUT = Step(CTRL_D.encode(), None)
 def piped(program, lines):
     """The program's output for `lines` written into a pipe, then the end."""
     data = b"".join(line + b"\n" for line in lines)
-    run = subprocess.run([program], input=data, capture_output=True, timeout=30)
+    run = subprocess.run([*EMULATOR, program], input=data, capture_output=True, timeout=60)
     assert run.returncode == 0 and run.stderr == b"", (run.returncode, run.stderr)
     return run.stdout
 
@@ -150,8 +156,8 @@ class Screen(pyte.Screen):
     """A screen that counts the lines it has scrolled away, so that a row can
     be followed as it moves up."""
 
-    def __init__(self):
-        super().__init__(COLUMNS, ROWS)
+    def __init__(self, rows=ROWS):
+        super().__init__(COLUMNS, rows)
         self.scrolled = 0
 
     def index(self):
@@ -164,10 +170,11 @@ class Expected:
     """The screen the plain path gives: the piped output, with each typed line
     after the prompt that waited for it, rendered as a terminal would."""
 
-    def __init__(self, program, steps):
+    def __init__(self, program, steps, rows=ROWS):
         self.lines = tuple(step.line for step in steps if step.line is not None)
         self.program = program
         self.steps = steps
+        self.rows = rows
 
     def waiting_after(self, count):
         """Output written before the program waits for line `count` + 1."""
@@ -178,7 +185,7 @@ class Expected:
     def screen(self, answered, ended):
         """The rendered screen and the rows left out, once `answered` steps
         are typed; `ended` when the program has then ended."""
-        screen = Screen()
+        screen = Screen(self.rows)
         stream = pyte.ByteStream(screen)
         own_rows = set()  # counted from the first row ever shown
         shown = b""
@@ -234,19 +241,20 @@ class Session:
     """The program with both ends on one pseudo-terminal, driven by pexpect;
     standard error goes to a file of its own."""
 
-    def __init__(self, program, term, locale=None):
+    def __init__(self, program, term, locale=None, rows=ROWS):
         # Opened by name in the child: pexpect closes the descriptors it was
         # not told of before this runs.
         self.errors = tempfile.NamedTemporaryFile()
         path = self.errors.name
-        self.child = pexpect.spawn(program, env=environment(term, locale or {}),
-                                   dimensions=(ROWS, COLUMNS),
+        command = [*EMULATOR, program]
+        self.child = pexpect.spawn(command[0], command[1:], env=environment(term, locale or {}),
+                                   dimensions=(rows, COLUMNS),
                                    preexec_fn=lambda: os.dup2(os.open(path, os.O_WRONLY), 2))
         # Keys go when the screen says the program waits for them, not after
         # a pause of pexpect's own.
         self.child.delaybeforesend = None
         self.editing = editor_serves(term)
-        self.screen = Screen()
+        self.screen = Screen(rows)
         self.stream = pyte.ByteStream(self.screen)
         self.received = b""
         self.ended = False
@@ -607,6 +615,40 @@ def c1_byte_stored_from_a_pipe(program):
     assert got == view(wanted), difference(got, view(wanted))
 
 
+# The tour of every row, with names in several scripts (Wine's console shows
+# no character beyond U+FFFF, so none is typed here).
+TOUR = [line.rstrip(b"\n") for line in
+        open(os.path.join(os.path.dirname(__file__), "transcripts", "tour.in"), "rb")]
+CONSOLE_TOUR = typed(*TOUR[:-1], "1", "777", "José Müller", "5550001", "1 778 Çelik 李",
+                     "5550002", "1 779 Ωμέγα Жуков 5550003", "3 777", "3 778", "3 779", "5", "0")
+
+
+def windows_console(program):
+    """The Windows build typed at a console (Wine gives a program started on
+    a pseudo-terminal one): after each line the screen is the piped
+    transcript with the typed lines after their prompts, each text shown
+    once, on a screen tall enough that nothing scrolls away; status 0."""
+    rows = 400
+    expected = Expected(program, CONSOLE_TOUR, rows)
+    # The piped runs the screens are judged by, all at once: each is a
+    # start of Wine.
+    with concurrent.futures.ThreadPoolExecutor(8) as pool:
+        list(pool.map(expected.waiting_after, range(len(expected.lines) + 1)))
+    # Wine reads the terminal's keys by the locale: a UTF-8 terminal's.
+    session = Session(program, "xterm", LOCALES["C.UTF-8"], rows=rows)
+    started = time.monotonic()
+    for answered, step in enumerate(CONSOLE_TOUR):
+        session.shows(*expected.view(answered), timeout=30)
+        # Enter at a console is a carriage return.
+        session.type(step.keys.replace(b"\n", b"\r"))
+    wanted, left_out = expected.view(len(CONSOLE_TOUR), ended=True)
+    status = session.finish()
+    assert status == 0, f"exit status {status}"
+    got = view(session.screen, left_out)
+    assert got == wanted, difference(got, wanted)
+    print(f"typed at the console in {time.monotonic() - started:.1f} s")
+
+
 def sessions_at_every_terminal(steps):
     def case(program):
         for term in ("xterm", "dumb", None):
@@ -649,15 +691,23 @@ CASES = {
 }
 
 
+# Run under an emulator, for the Windows build.
+WINDOWS_CASES = {"windows-console": windows_console}
+
+
 def main():
     if sys.argv[1:] == ["--list"]:
         print("\n".join(CASES))
         return
     global BUILD_HAS_EDITOR
-    program, case, build = sys.argv[1:]
+    args = sys.argv[1:]
+    if args[0] == "--emulator":
+        EMULATOR.append(args[1])
+        args = args[2:]
+    program, case, build = args
     assert build in ("--with-editor", "--without-editor"), build
     BUILD_HAS_EDITOR = build == "--with-editor"
-    CASES[case](program)
+    (WINDOWS_CASES if EMULATOR else CASES)[case](program)
     print(f"{case}: passed")
 
 
