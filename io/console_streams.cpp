@@ -1,6 +1,7 @@
 #include "io/console_streams.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 
 #include "io/platform.h"
@@ -87,19 +88,28 @@ OutputBuffer::OutputBuffer(int fd, std::ios& stream) : output_(fd), stream_(stre
 
 bool OutputBuffer::drain(const char* end) {
   char* start = pbase();
-  const char* gathered = pptr();
   std::size_t size = static_cast<std::size_t>(end - start);
   if (masking_) size = maskControls(start, size);
   // Once the output has failed, what is written is dropped unwritten.
-  if (!faulted_ && !output_.writeAll(start, size)) {
+  if (!faulted_ && size > 0 && !output_.writeAll(start, size)) {
     faulted_ = true;
     stream_.setstate(std::ios::badbit);
   }
-  const char* kept = faulted_ ? gathered : end;
-  char* next = std::copy(kept, gathered, buffer_.data());
+  const char* kept = faulted_ ? pptr() : end;
+  const auto rest = static_cast<std::size_t>(pptr() - kept);
+  if (rest > 0) std::memmove(buffer_.data(), kept, rest);
   setp(buffer_.data(), buffer_.data() + buffer_.size());
-  pbump(static_cast<int>(next - buffer_.data()));
+  pbump(static_cast<int>(rest));
   return !faulted_;
+}
+
+std::streamsize OutputBuffer::xsputn(const char* text, std::streamsize size) {
+  // Every text the program writes but a listing's longest lines fits at
+  // once; the stream buffer's own loop serves the rest.
+  if (size > epptr() - pptr()) return std::streambuf::xsputn(text, size);
+  std::memcpy(pptr(), text, static_cast<std::size_t>(size));
+  pbump(static_cast<int>(size));
+  return size;
 }
 
 OutputBuffer::int_type OutputBuffer::overflow(int_type c) {

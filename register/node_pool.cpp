@@ -1,51 +1,42 @@
 #include "register/node_pool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
-#include "register/student_tree.h"
-
-// A block's header; its nodes follow it directly.
-struct NodePool::Block {
-  Block* older;
-  std::size_t capacity;
-
-  StudentNode* nodes() {
-    static_assert(sizeof(Block) % alignof(StudentNode) == 0,
-                  "nodes right after a block's header must be aligned");
-    return reinterpret_cast<StudentNode*>(this + 1);
-  }
-};
-
 NodePool::~NodePool() {
-  while (newest != nullptr) {
-    Block* older = newest->older;
-    ::operator delete(newest);
-    newest = older;
-  }
+  for (std::size_t i = 0; i < blockCount; ++i) ::operator delete(blocks[i]);
+  ::operator delete(blocks);
 }
 
-StudentNode* NodePool::take() {
-  if (reusable != nullptr) {
-    StudentNode* node = reusable;
-    reusable = node->left;
-    return node;
+NodePool::Handle NodePool::take() {
+  if (reusable != kNone) {
+    const Handle handle = reusable;
+    std::memcpy(&reusable, at(handle), sizeof reusable);
+    return handle;
   }
-  if ((newest == nullptr || usedInNewest == newest->capacity) && !addBlock()) return nullptr;
-  return newest->nodes() + usedInNewest++;
+  if (used == kMostNodes) return kNone;
+  if (used == blockCount * kBlockNodes && !addBlock()) return kNone;
+  return used++;
 }
 
-void NodePool::giveBack(StudentNode* node) {
-  node->left = reusable;
-  reusable = node;
+void NodePool::giveBack(Handle handle) {
+  std::memcpy(at(handle), &reusable, sizeof reusable);
+  reusable = handle;
 }
 
 bool NodePool::addBlock() {
-  const std::size_t capacity =
-      newest == nullptr ? kFirstBlockNodes : std::min(2 * newest->capacity, kLargestBlockNodes);
-  void* memory = ::operator new(sizeof(Block) + capacity * sizeof(StudentNode), std::nothrow);
+  if (blockCount == blockRoom) {
+    const std::size_t room = std::max<std::size_t>(16, 2 * blockRoom);
+    auto* grown = static_cast<StudentNode**>(::operator new(room * sizeof *blocks, std::nothrow));
+    if (grown == nullptr) return false;
+    std::copy_n(blocks, blockCount, grown);
+    ::operator delete(blocks);
+    blocks = grown;
+    blockRoom = room;
+  }
+  void* memory = ::operator new(kBlockNodes * sizeof(StudentNode), std::nothrow);
   if (memory == nullptr) return false;
-  newest = new (memory) Block{newest, capacity};
-  usedInNewest = 0;
+  blocks[blockCount++] = static_cast<StudentNode*>(memory);
   return true;
 }

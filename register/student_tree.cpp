@@ -13,11 +13,19 @@ namespace {
 
 constexpr std::string_view kNotFound = "The ID Does not Exists in TREE";
 
+// A name as an entry has just stored it, a byte at a time. Read back a byte
+// at a time too: the wide reads of strlen() over bytes still on their way
+// to memory stall until they get there.
+std::string_view nameOf(const char* word) {
+  return std::string_view(
+      word, static_cast<std::size_t>(std::find(word, word + io::kNameCapacity, '\0') - word));
+}
+
 // Stores firstName directly followed by lastName, cut to fit the field.
 void setName(io::NameBuffer& name, const char* firstName, const char* lastName) {
   constexpr std::size_t kMaxLength = io::kNameCapacity - 1;
   std::size_t length = 0;
-  for (const std::string_view part : {std::string_view(firstName), std::string_view(lastName)}) {
+  for (const std::string_view part : {nameOf(firstName), nameOf(lastName)}) {
     const std::size_t taken = std::min(part.size(), kMaxLength - length);
     std::copy_n(part.data(), taken, name + length);
     length += taken;
@@ -107,37 +115,42 @@ void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstN
   if (memoryRanOut) return;
   // After every record of an equal ID, as the descent sends it right of them.
   const Index::const_iterator gap = index.upper_bound(id);
+  const bool belowBefore = hangsFromBefore(gap, nullptr);
   StudentNode* parent = hangingFrom(gap, nullptr);
-  StudentNode* fresh = nodes.take();
-  if (fresh == nullptr) {
+  const NodePool::Handle handle = nodes.take();
+  if (handle == NodePool::kNone) {
     memoryRanOut = true;
     return;
   }
-  new (fresh) StudentNode{id, phone, {}, nullptr, nullptr};
-  if (!addToIndex(gap, id, fresh)) {
-    nodes.giveBack(fresh);
+  auto* fresh = new (nodes.at(handle)) StudentNode{id, phone, {}, nullptr, nullptr};
+  const std::optional<Index::iterator> entry = addToIndex(gap, id, handle);
+  if (!entry) {
+    nodes.giveBack(handle);
     memoryRanOut = true;
     return;
   }
   setName(fresh->name, firstName, lastName);
   if (parent == nullptr) {
     root = fresh;
-  } else {
-    insertBelow(fresh, parent);
+    return;
   }
+  insertBelow(fresh, parent, belowBefore);
+  if (belowBefore) std::prev(*entry)->second.hasRight = 1;
 }
 
-bool StudentTree::addToIndex(Index::const_iterator gap, std::int32_t id, StudentNode* node) {
-  const Index::iterator entry = index.emplace_hint(gap, id, node);
-  if (!indexMemory.used()) return true;
+std::optional<StudentTree::Index::iterator> StudentTree::addToIndex(Index::const_iterator gap,
+                                                                    std::int32_t id,
+                                                                    NodePool::Handle handle) {
+  const Index::iterator entry = index.emplace_hint(gap, id, Entry{handle, 0});
+  if (!indexMemory.used()) return entry;
   // The heap ran dry and the reserve finished the insert: undo it, which
   // takes no memory.
   index.erase(entry);
-  return false;
+  return std::nullopt;
 }
 
-void StudentTree::insertBelow(StudentNode* fresh, StudentNode* node) {
-  (fresh->id < node->id ? node->left : node->right) = fresh;
+void StudentTree::insertBelow(StudentNode* fresh, StudentNode* node, bool right) {
+  (right ? node->right : node->left) = fresh;
 }
 
 StudentNode* StudentTree::findBelow(std::int32_t id, StudentNode* node) const {
@@ -158,18 +171,22 @@ StudentNode* StudentTree::locate(std::int32_t id) const {
   // One lookup serves both ends of the search: the first of the ID's equals,
   // or, when it is absent, the gap below whose node the search runs out.
   const Index::const_iterator first = index.lower_bound(id);
-  return findBelow(id, holds(first, id) ? first->second : hangingFrom(first, nullptr));
+  return findBelow(id, holds(first, id) ? nodeOf(first) : hangingFrom(first, nullptr));
+}
+
+bool StudentTree::hangsFromBefore(Index::const_iterator gap, const StudentNode* node) const {
+  // Of the two neighbours one is an ancestor of the other, and the deeper
+  // one has the free link on the side of the gap. A predecessor's right link
+  // leads to the node itself or to a subtree that holds the successor; the
+  // index says whether there is one, and only then is the node read.
+  if (gap == index.begin()) return false;
+  const Index::const_iterator before = std::prev(gap);
+  return !before->second.hasRight || (node != nullptr && nodeOf(before)->right == node);
 }
 
 StudentNode* StudentTree::hangingFrom(Index::const_iterator gap, const StudentNode* node) const {
-  // Of the two neighbours one is an ancestor of the other, and the deeper
-  // one has the free link on the side of the gap. A predecessor's right link
-  // leads to the node itself or to a subtree that holds the successor.
-  if (gap != index.begin()) {
-    StudentNode* before = std::prev(gap)->second;
-    if (before->right == nullptr || before->right == node) return before;
-  }
-  return gap == index.end() ? nullptr : gap->second;
+  if (hangsFromBefore(gap, node)) return nodeOf(std::prev(gap));
+  return gap == index.end() ? nullptr : nodeOf(gap);
 }
 
 void StudentTree::printInorder(const StudentNode* node) const {
@@ -182,9 +199,9 @@ void StudentTree::printInorder(const StudentNode* node) const {
   constexpr int kAhead = 8;
   auto ahead = index.begin();
   for (int i = 0; i < kAhead && ahead != index.end(); ++i) ++ahead;
-  for (const auto& entry : index) {
-    if (ahead != index.end()) __builtin_prefetch((ahead++)->second);
-    writeListingLine(*entry.second);
+  for (auto entry = index.begin(); entry != index.end(); ++entry) {
+    if (ahead != index.end()) __builtin_prefetch(nodeOf(ahead++));
+    writeListingLine(*nodeOf(entry));
   }
 }
 
@@ -230,18 +247,22 @@ void StudentTree::remove(std::int32_t id) {
     io::writeLine(kNotFound);
     return;
   }
-  StudentNode* match = oldest->second;
+  StudentNode* match = nodeOf(oldest);
   if (match->left != nullptr || match->right != nullptr) {
     io::writeLine("THE ROOT HAS NO CHILDREN");
     return;
   }
-  const Index::const_iterator gap = index.erase(oldest);
-  StudentNode* parent = hangingFrom(gap, match);
-  StudentNode*& link = parent == nullptr       ? root
-                       : parent->left == match ? parent->left
-                                               : parent->right;
-  link = nullptr;
-  nodes.giveBack(match);
+  const NodePool::Handle handle = oldest->second.handle;
+  const Index::iterator gap = index.erase(oldest);
+  if (hangsFromBefore(gap, match)) {
+    std::prev(gap)->second.hasRight = 0;
+    nodeOf(std::prev(gap))->right = nullptr;
+  } else if (gap == index.end()) {
+    root = nullptr;
+  } else {
+    nodeOf(gap)->left = nullptr;
+  }
+  nodes.giveBack(handle);
   io::writeLine("ID DELETED SUCCESSFULLY!!!");
 }
 
@@ -267,7 +288,8 @@ bool StudentTree::isWellFormed() const {
   auto indexed = index.begin();
   bool sameOrder = true;
   walk(root, Order::kIn, [&](const StudentNode& node) {
-    sameOrder = sameOrder && &node == indexed->second && node.id == indexed->first;
+    sameOrder = sameOrder && &node == nodeOf(indexed) && node.id == indexed->first &&
+                (node.right != nullptr) == (indexed->second.hasRight == 1);
     ++indexed;
   });
   return sameOrder;

@@ -26,7 +26,10 @@
 //     its successor.
 //
 // The index is a B-tree, many entries to a node, so that a lookup touches a
-// few cache lines rather than one per level.
+// few cache lines rather than one per level. An entry is eight bytes: the
+// ID, the node's handle in the pool, and whether the node has a right child,
+// which is all an insert needs to know of its in-order predecessor, so that
+// it learns where the new node hangs without reading another node.
 //
 // Ownership. The tree owns every node from its insertion until remove unlinks
 // it. Nodes live in a pool (register/node_pool.h): a deleted leaf's memory is
@@ -62,19 +65,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "io/console_io.h"
 #include "register/index_memory.h"
 #include "register/node_pool.h"
-
-struct StudentNode {
-  std::int32_t id;
-  std::int32_t phone;
-  io::NameBuffer name;  // first name directly followed by last name
-  StudentNode* left;    // IDs smaller than id
-  StudentNode* right;   // IDs equal to or greater than id
-};
+#include "register/student_node.h"
 
 class StudentTree {
  public:
@@ -113,19 +110,27 @@ class StudentTree {
   bool isWellFormed() const;
 
  private:
+  // What the index keeps of a node beside its ID: its handle, and whether
+  // its right link is taken (kept equal to node->right != nullptr).
+  struct Entry {
+    NodePool::Handle handle : 31;
+    NodePool::Handle hasRight : 1;
+  };
   // In-order by ID, each entry keeping its node's ID beside the link so that
   // a lookup reads no node. An entry for an ID already present goes after
   // its equals, which is where the tree puts the node.
-  using Index = absl::btree_multimap<std::int32_t, StudentNode*, std::less<std::int32_t>,
-                                     IndexAllocator<std::pair<const std::int32_t, StudentNode*>>>;
+  using Index = absl::btree_multimap<std::int32_t, Entry, std::less<std::int32_t>,
+                                     IndexAllocator<std::pair<const std::int32_t, Entry>>>;
 
-  // Hangs `fresh` from `node`, on the side its ID sends it. `node` is where
-  // the descent from the root would end, found in the index, so that link
-  // is empty.
-  void insertBelow(StudentNode* fresh, StudentNode* node);
-  // Enters `node` in the index just before `gap`; false, with the index
-  // unchanged, when the heap could not give the memory for it.
-  bool addToIndex(Index::const_iterator gap, std::int32_t id, StudentNode* node);
+  // Hangs `fresh` from `node`, on the side its ID sends it: the right when
+  // `node` is its in-order predecessor, else the left. `node` is where the
+  // descent from the root would end, found in the index, so that link is
+  // empty and `node` need not be read.
+  void insertBelow(StudentNode* fresh, StudentNode* node, bool right);
+  // Enters the node of `handle` in the index just before `gap`; empty, with
+  // the index unchanged, when the heap could not give the memory for it.
+  std::optional<Index::iterator> addToIndex(Index::const_iterator gap, std::int32_t id,
+                                            NodePool::Handle handle);
   // The plain search from `node`, which must lie on the ID's search path.
   StudentNode* findBelow(std::int32_t id, StudentNode* node) const;
 
@@ -135,9 +140,13 @@ class StudentTree {
   Index::const_iterator oldestOf(std::int32_t id) const;
   // Whether `entry` is one of the ID's.
   bool holds(Index::const_iterator entry, std::int32_t id) const;
-  // The node that a record hangs from (or would hang from, when `node` is
-  // empty) when its in-order neighbours are those on either side of `gap`.
-  // Empty for the root.
+  // The node of an index entry.
+  StudentNode* nodeOf(Index::const_iterator entry) const { return nodes.at(entry->second.handle); }
+  // Whether a record whose in-order neighbours are those on either side of
+  // `gap` hangs from (or would hang from, when `node` is empty) the one
+  // before it, rather than from the one after.
+  bool hangsFromBefore(Index::const_iterator gap, const StudentNode* node) const;
+  // That node; empty for the root.
   StudentNode* hangingFrom(Index::const_iterator gap, const StudentNode* node) const;
 
   StudentNode* root = nullptr;

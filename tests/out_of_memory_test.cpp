@@ -152,22 +152,37 @@ TEST(OutOfMemory, DeletedRecordsServeLaterInsertsWithoutAskingTheHeap) {
   EXPECT_EQ(everything(tree), before);
 }
 
+TEST(NodePool, EveryHandleNamesANodeOfItsOwnAcrossBlocks) {
+  // Several blocks' worth: a handle on either side of each block boundary
+  // must name a node apart from every other.
+  constexpr NodePool::Handle kNodes = 2000;
+  NodePool pool;
+  std::vector<StudentNode*> nodes;
+  for (NodePool::Handle i = 0; i < kNodes; ++i) {
+    const NodePool::Handle handle = pool.take();
+    ASSERT_NE(handle, NodePool::kNone);
+    nodes.push_back(new (pool.at(handle))
+                        StudentNode{static_cast<std::int32_t>(handle), 0, {}, nullptr, nullptr});
+  }
+  for (NodePool::Handle handle = 0; handle < kNodes; ++handle) {
+    ASSERT_EQ(pool.at(handle)->id, static_cast<std::int32_t>(handle));
+  }
+  std::sort(nodes.begin(), nodes.end());
+  for (std::size_t i = 1; i < nodes.size(); ++i) {
+    ASSERT_GE(reinterpret_cast<const char*>(nodes[i]) - reinterpret_cast<const char*>(nodes[i - 1]),
+              static_cast<std::ptrdiff_t>(sizeof(StudentNode)));
+  }
+}
+
 TEST(NodePool, NodesGivenBackServeLaterTakesWithoutAskingTheHeap) {
   constexpr std::size_t kLargest = 1000;
   NodePool pool;
-  // Every node the pool ever gave, and which of them are out now; both sized
-  // before the heap shuts.
-  std::vector<StudentNode*> given;
-  for (std::size_t i = 0; i < kLargest; ++i) given.push_back(pool.take());
-  std::sort(given.begin(), given.end());
-  ASSERT_EQ(std::adjacent_find(given.begin(), given.end()), given.end());
+  // Every node the pool ever gave (they are handed out in turn), and which
+  // of them are out now; both sized before the heap shuts.
+  for (std::size_t i = 0; i < kLargest; ++i) ASSERT_EQ(pool.take(), i);
   std::vector<bool> out(kLargest, true);
   std::size_t outCount = kLargest;
   std::mt19937 random(12345);
-  auto index = [&](const StudentNode* node) {
-    return static_cast<std::size_t>(std::lower_bound(given.begin(), given.end(), node) -
-                                    given.begin());
-  };
 
   // Cycles of giving back and taking, in any number up to the largest
   // register the pool has held: it never needs another block. The first
@@ -180,16 +195,15 @@ TEST(NodePool, NodesGivenBackServeLaterTakesWithoutAskingTheHeap) {
       for (std::size_t back = random() % (outCount + 1); back > 0; --back) {
         std::size_t at = random() % kLargest;
         while (!out[at]) at = (at + 1) % kLargest;
-        pool.giveBack(given[at]);
+        pool.giveBack(static_cast<NodePool::Handle>(at));
         out[at] = false;
         --outCount;
       }
       for (std::size_t taken = random() % (kLargest - outCount + 1); taken > 0 && !fault; --taken) {
-        StudentNode* node = pool.take();
-        const std::size_t at = index(node);
-        if (node == nullptr) {
+        const NodePool::Handle at = pool.take();
+        if (at == NodePool::kNone) {
           fault = "the pool asked the heap";
-        } else if (at == kLargest || given[at] != node) {
+        } else if (at >= kLargest) {
           fault = "a node it never gave before";
         } else if (out[at]) {
           fault = "a node that is out already";
