@@ -91,16 +91,19 @@ bool OutputBuffer::drain(const char* end) {
   std::size_t size = static_cast<std::size_t>(end - start);
   if (masking_) size = maskControls(start, size);
   // Once the output has failed, what is written is dropped unwritten.
-  if (!faulted_ && size > 0 && !output_.writeAll(start, size)) {
-    faulted_ = true;
-    stream_.setstate(std::ios::badbit);
-  }
+  if (!faulted_ && size > 0 && !output_.writeAll(start, size)) markFaulted();
   const char* kept = faulted_ ? pptr() : end;
   const auto rest = static_cast<std::size_t>(pptr() - kept);
   if (rest > 0) std::memmove(buffer_.data(), kept, rest);
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   pbump(static_cast<int>(rest));
   return !faulted_;
+}
+
+void OutputBuffer::markFaulted() {
+  faulted_ = true;
+  plain_ = false;
+  stream_.setstate(std::ios::badbit);
 }
 
 std::streamsize OutputBuffer::xsputn(const char* text, std::streamsize size) {
@@ -119,6 +122,15 @@ OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
 }
 
 int OutputBuffer::sync() {
+  // A pipe or a file, which is where a long run goes: everything gathered
+  // leaves as it is, and the buffer starts again.
+  if (plain_) {
+    const auto size = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    if (size == 0 || output_.writeAll(buffer_.data(), size)) return 0;
+    markFaulted();
+    return -1;
+  }
   const char* end = pptr();
   if (holding_) {
     const std::string_view gathered(pbase(), static_cast<std::size_t>(pptr() - pbase()));

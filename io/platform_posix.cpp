@@ -41,6 +41,15 @@ long Input::readSome(char* buffer, std::size_t size) {
 }
 
 bool Output::writeAll(const char* data, std::size_t size) {
+  // Nearly every write is taken whole at once; the loop is for the rest.
+  const ssize_t first = ::write(fd_, data, size);
+  if (first == static_cast<ssize_t>(size)) return true;
+  if (first > 0) {
+    data += first;
+    size -= static_cast<std::size_t>(first);
+  } else if (first < 0 && !worthRetrying(fd_, POLLOUT)) {
+    return false;
+  }
   while (size > 0) {
     const ssize_t written = ::write(fd_, data, size);
     if (written >= 0) {

@@ -113,8 +113,7 @@ void walk(const StudentNode* start, Order order, Visit visit) {
 void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstName,
                          const char* lastName) {
   if (memoryRanOut) return;
-  // After every record of an equal ID, as the descent sends it right of them.
-  const Index::const_iterator gap = index.upper_bound(id);
+  const Index::const_iterator gap = gapFor(id);
   const bool belowBefore = hangsFromBefore(gap, nullptr);
   StudentNode* parent = hangingFrom(gap, nullptr);
   const NodePool::Handle handle = nodes.take();
@@ -124,6 +123,7 @@ void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstN
   }
   auto* fresh = new (nodes.at(handle)) StudentNode{id, phone, {}, nullptr, nullptr};
   const std::optional<Index::iterator> entry = addToIndex(gap, id, handle);
+  lastInserted = entry;
   if (!entry) {
     nodes.giveBack(handle);
     memoryRanOut = true;
@@ -136,6 +136,21 @@ void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstN
   }
   insertBelow(fresh, parent, belowBefore);
   if (belowBefore) std::prev(*entry)->second.hasRight = 1;
+}
+
+StudentTree::Index::const_iterator StudentTree::gapFor(std::int32_t id) const {
+  // IDs that arrive in order, rising, falling or closing in from both ends,
+  // each go beside the one before: its two sides are tried before a search.
+  if (lastInserted) {
+    const Index::const_iterator last = *lastInserted;
+    if (last->first <= id) {
+      const Index::const_iterator next = std::next(last);
+      if (next == index.end() || id < next->first) return next;
+    } else if (last == index.begin() || std::prev(last)->first <= id) {
+      return last;
+    }
+  }
+  return index.upper_bound(id);
 }
 
 std::optional<StudentTree::Index::iterator> StudentTree::addToIndex(Index::const_iterator gap,
@@ -253,6 +268,7 @@ void StudentTree::remove(std::int32_t id) {
     return;
   }
   const NodePool::Handle handle = oldest->second.handle;
+  lastInserted.reset();
   const Index::iterator gap = index.erase(oldest);
   if (hangsFromBefore(gap, match)) {
     std::prev(gap)->second.hasRight = 0;

@@ -119,7 +119,13 @@ class StudentTree {
   // In-order by ID, each entry keeping its node's ID beside the link so that
   // a lookup reads no node. An entry for an ID already present goes after
   // its equals, which is where the tree puts the node.
-  using Index = absl::btree_multimap<std::int32_t, Entry, std::less<std::int32_t>,
+  // Signed order of IDs. A comparator of its own rather than std::less, for
+  // which the B-tree scans each node from its start: a search by halves
+  // takes a few steps where a scan takes up to thirty.
+  struct IdOrder {
+    bool operator()(std::int32_t a, std::int32_t b) const { return a < b; }
+  };
+  using Index = absl::btree_multimap<std::int32_t, Entry, IdOrder,
                                      IndexAllocator<std::pair<const std::int32_t, Entry>>>;
 
   // Hangs `fresh` from `node`, on the side its ID sends it: the right when
@@ -127,6 +133,9 @@ class StudentTree {
   // descent from the root would end, found in the index, so that link is
   // empty and `node` need not be read.
   void insertBelow(StudentNode* fresh, StudentNode* node, bool right);
+  // Where a record of `id` enters the index: after every record of an equal
+  // ID, as the descent sends it right of them.
+  Index::const_iterator gapFor(std::int32_t id) const;
   // Enters the node of `handle` in the index just before `gap`; empty, with
   // the index unchanged, when the heap could not give the memory for it.
   std::optional<Index::iterator> addToIndex(Index::const_iterator gap, std::int32_t id,
@@ -153,6 +162,9 @@ class StudentTree {
   NodePool nodes;
   MemoryReserve indexMemory;
   Index index{IndexAllocator<Index::value_type>(indexMemory)};
+  // The entry of the record inserted last, while the index has not changed
+  // since.
+  std::optional<Index::iterator> lastInserted;
   bool memoryRanOut = !indexMemory.ready();
 };
 
