@@ -11,13 +11,20 @@ using Traits = std::streambuf::traits_type;
 
 constexpr int kEnd = Traits::eof();
 
-bool isWhiteSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+// Space, tab, line feed, vertical tab, form feed and carriage return, as
+// bits of one mask: each entry asks this of every character it reads.
+constexpr std::uint64_t kWhiteSpace = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') |
+                                      (1ULL << '\v') | (1ULL << '\f') | (1ULL << '\r');
+
+bool inMask(int c, std::uint64_t mask) {
+  return static_cast<unsigned>(c) <= ' ' && ((mask >> c) & 1) != 0;
 }
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isWhiteSpace(int c) { return inMask(c, kWhiteSpace); }
 
-bool endsWord(int c) { return c == kEnd || c == '\0' || isWhiteSpace(c); }
+bool isDigit(int c) { return static_cast<unsigned>(c - '0') <= 9; }
+
+bool endsWord(int c) { return c == kEnd || inMask(c, kWhiteSpace | 1); }
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -29,15 +36,16 @@ std::size_t sequenceLength(unsigned char lead) {
 
 // The next input character without taking it; a met end of input is
 // remembered in std::cin so that no later entry waits for more.
-int peek() {
-  const int c = std::cin.rdbuf()->sgetc();
+int peek(std::streambuf* in) {
+  const int c = in->sgetc();
   if (c == kEnd) std::cin.setstate(std::ios::eofbit);
   return c;
 }
 
-int advance() {
-  std::cin.rdbuf()->sbumpc();
-  return peek();
+// Takes the character peeked at and peeks at the next.
+int advance(std::streambuf* in) {
+  in->sbumpc();
+  return peek(in);
 }
 
 bool fail() {
@@ -48,11 +56,11 @@ bool fail() {
 // Flushes pending output, then skips white space. Returns the first character
 // of the item, or kEnd when the input has ended (before or during the skip)
 // or the output has failed: once nothing can be shown, nothing more is read.
-int startEntry() {
+int startEntry(std::streambuf* in) {
   std::cout.rdbuf()->pubsync();
   if (std::cin.eof() || std::cout.bad()) return kEnd;
-  int c = peek();
-  while (isWhiteSpace(c)) c = advance();
+  int c = peek(in);
+  while (isWhiteSpace(c)) c = advance(in);
   return c;
 }
 
@@ -70,16 +78,17 @@ void writeLine(std::string_view text) {
 }
 
 bool readNumber(std::int32_t& value) {
-  int c = startEntry();
+  std::streambuf* in = std::cin.rdbuf();
+  int c = startEntry(in);
   const bool negative = c == '-';
-  if (c == '-' || c == '+') c = advance();
+  if (c == '-' || c == '+') c = advance(in);
   if (!isDigit(c)) return fail();
 
   // Every digit is consumed even past the range, as a number that does not
   // fit is still one item; the magnitude stops growing once it is too large.
   constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
   std::int64_t magnitude = 0;
-  for (; isDigit(c); c = advance()) {
+  for (; isDigit(c); c = advance(in)) {
     if (magnitude <= kLimit) magnitude = magnitude * 10 + (c - '0');
   }
   if (magnitude > kLimit || (!negative && magnitude == kLimit)) return fail();
@@ -88,17 +97,18 @@ bool readNumber(std::int32_t& value) {
 }
 
 bool readWord(NameBuffer& word) {
-  int c = startEntry();
+  std::streambuf* in = std::cin.rdbuf();
+  int c = startEntry(in);
   if (c == kEnd || c == '\0') return fail();
 
   constexpr std::size_t kMaxLength = kNameCapacity - 1;
   std::size_t length = 0;
-  for (; !endsWord(c) && length < kMaxLength; c = advance()) {
+  for (; !endsWord(c) && length < kMaxLength; c = advance(in)) {
     word[length++] = static_cast<char>(c);
   }
   if (!endsWord(c)) {
     length = cutLength(std::string_view(word, length), static_cast<char>(c));
-    while (!endsWord(c)) c = advance();
+    while (!endsWord(c)) c = advance(in);
   }
   word[length] = '\0';
   return true;

@@ -27,6 +27,21 @@ bool worthRetrying(int fd, short readiness) {
 // instead). It is told apart by being no terminal at all any more.
 bool hungUp(int fd) { return ::isatty(fd) == 0 && errno == EIO; }
 
+// Goes on with a write that the first write() did not take whole, which
+// gave `written`: short writes are continued where they stopped.
+[[gnu::noinline]] bool writeRest(int fd, const char* data, std::size_t size, ssize_t written) {
+  for (;;) {
+    if (written >= 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+      if (size == 0) return true;
+    } else if (!worthRetrying(fd, POLLOUT)) {
+      return false;
+    }
+    written = ::write(fd, data, size);
+  }
+}
+
 }  // namespace
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
@@ -41,25 +56,9 @@ long Input::readSome(char* buffer, std::size_t size) {
 }
 
 bool Output::writeAll(const char* data, std::size_t size) {
-  // Nearly every write is taken whole at once; the loop is for the rest.
-  const ssize_t first = ::write(fd_, data, size);
-  if (first == static_cast<ssize_t>(size)) return true;
-  if (first > 0) {
-    data += first;
-    size -= static_cast<std::size_t>(first);
-  } else if (first < 0 && !worthRetrying(fd_, POLLOUT)) {
-    return false;
-  }
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, data, size);
-    if (written >= 0) {
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    } else if (!worthRetrying(fd_, POLLOUT)) {
-      return false;
-    }
-  }
-  return true;
+  // Nearly every write is taken whole at once.
+  const ssize_t written = size == 0 ? 0 : ::write(fd_, data, size);
+  return written == static_cast<ssize_t>(size) || writeRest(fd_, data, size, written);
 }
 
 // A POSIX terminal's settings are the line editor's business.

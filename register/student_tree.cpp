@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <string_view>
@@ -37,21 +37,53 @@ void setName(io::NameBuffer& name, const char* firstName, const char* lastName) 
   name[length] = '\0';
 }
 
+// Writes `number` in decimal so that it ends just before `end`; returns
+// where it begins. Digits come lowest first, so no length is worked out
+// beforehand.
+char* writeNumberBefore(char* end, std::int32_t number) {
+  // Two digits a step, from a table of all hundred pairs.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445"
+      "46"
+      "47484950515253545556575859606162636465666768697071727374757677787980818283848586878889909192"
+      "93"
+      "949596979899";
+  // The magnitude of the least value, -2^31, is no int32_t.
+  auto magnitude = static_cast<std::uint32_t>(number);
+  if (number < 0) magnitude = 0U - magnitude;
+  while (magnitude >= 100) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * magnitude, 2);
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
+  if (number < 0) *--end = '-';
+  return end;
+}
+
 // "<id> <phone> <name>" followed by `ending`, written as one line. It is
 // put together here first so that the stream takes it in one piece: the
-// listings write one of these per record.
+// listings write one of these per record. The numbers go in from the right
+// of the space before the name.
 void writeRecordLine(const StudentNode& node, std::string_view ending) {
-  constexpr std::size_t kNumberMax = 11;  // "-2147483648"
-  std::array<char, 2 * (kNumberMax + 1) + io::kNameCapacity + 1> line{};
-  char* cursor = line.data();
-  for (const std::int32_t number : {node.id, node.phone}) {
-    cursor = std::to_chars(cursor, cursor + kNumberMax, number).ptr;
-    *cursor++ = ' ';
-  }
-  const std::string_view name(node.name);
-  cursor = std::copy(name.begin(), name.end(), cursor);
+  constexpr std::size_t kNumbers = 2 * (11 + 1);  // "-2147483648 " twice
+  std::array<char, kNumbers + io::kNameCapacity + 1> line;
+  char* const nameStart = line.data() + kNumbers;
+  char* start = nameStart;
+  *--start = ' ';
+  start = writeNumberBefore(start, node.phone);
+  *--start = ' ';
+  start = writeNumberBefore(start, node.id);
+  const std::size_t nameLength = std::strlen(node.name);
+  std::memcpy(nameStart, node.name, nameLength);
+  char* cursor = nameStart + nameLength;
   cursor = std::copy(ending.begin(), ending.end(), cursor);
-  io::writeLine(std::string_view(line.data(), static_cast<std::size_t>(cursor - line.data())));
+  io::writeLine(std::string_view(start, static_cast<std::size_t>(cursor - start)));
 }
 
 void writeListingLine(const StudentNode& node) { writeRecordLine(node, " "); }
