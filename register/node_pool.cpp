@@ -4,8 +4,15 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+// Each node on whole cache lines of its own: two of them, never three.
+constexpr std::align_val_t kBlockAlignment{64};
+
+}  // namespace
+
 NodePool::~NodePool() {
-  for (std::size_t i = 0; i < blockCount; ++i) ::operator delete(blocks[i]);
+  for (std::size_t i = 0; i < blockCount; ++i) ::operator delete(blocks[i], kBlockAlignment);
   ::operator delete(blocks);
 }
 
@@ -35,7 +42,7 @@ bool NodePool::addBlock() {
     blocks = grown;
     blockRoom = room;
   }
-  void* memory = ::operator new(kBlockNodes * sizeof(StudentNode), std::nothrow);
+  void* memory = ::operator new(kBlockNodes * sizeof(StudentNode), kBlockAlignment, std::nothrow);
   if (memory == nullptr) return false;
   blocks[blockCount++] = static_cast<StudentNode*>(memory);
   return true;

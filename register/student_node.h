@@ -1,5 +1,5 @@
-// One record of the register, as the tree links it: a plain structure,
-// 128 bytes, that the node pool holds and the tree owns.
+// One record of the register, as the tree links it: a plain structure of
+// 128 bytes (two cache lines), that the node pool holds and the tree owns.
 #ifndef STUDENT_REGISTER_REGISTER_STUDENT_NODE_H_
 #define STUDENT_REGISTER_REGISTER_STUDENT_NODE_H_
 
@@ -11,8 +11,11 @@ struct StudentNode {
   std::int32_t id;
   std::int32_t phone;
   io::NameBuffer name;  // first name directly followed by last name
-  StudentNode* left;    // IDs smaller than id
-  StudentNode* right;   // IDs equal to or greater than id
+  // The node this one hangs from, by its handle in the pool (none for the
+  // top): the way back up for a walk, in room the links leave over.
+  std::uint32_t parent;
+  StudentNode* left;   // IDs smaller than id
+  StudentNode* right;  // IDs equal to or greater than id
 };
 
 #endif  // STUDENT_REGISTER_REGISTER_STUDENT_NODE_H_

@@ -88,55 +88,50 @@ void writeRecordLine(const StudentNode& node, std::string_view ending) {
 
 void writeListingLine(const StudentNode& node) { writeRecordLine(node, " "); }
 
+// Asks for both cache lines of a node, its record and its links (the pool
+// puts each node on two whole lines).
+void prefetchWhole(const StudentNode* node) {
+  __builtin_prefetch(node);
+  __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+}
+
 enum class Order { kPre, kIn, kPost };
 
 // Depth-first walk of the subtree at `start`, calling `visit` on each node in
-// the given order. It takes no memory however deep the tree is: going down,
-// it turns the link it follows around to point back at the node it came
-// from, and coming back up it turns that link back, so the way up is kept in
-// the links themselves. Which link of a node holds the way up follows from
-// the ordering rule: a child with a smaller ID is the left one. Each node's
-// own links are whole when it is visited, and the whole tree when the walk
-// ends; `visit` must not follow the links of other nodes.
+// the given order. It takes no memory however deep the tree is, and changes
+// nothing: the way back up is each node's parent, and which side it came
+// up from is the parent's link that leads to it.
 template <typename Visit>
-void walk(const StudentNode* start, Order order, Visit visit) {
+void walk(const StudentNode* start, const NodePool& nodes, Order order, Visit visit) {
   if (start == nullptr) return;
-  // The nodes are the tree's own, never constant; the walk only borrows
-  // their links and gives every one back.
-  auto* node = const_cast<StudentNode*>(start);
-  StudentNode* above = nullptr;
+  const StudentNode* node = start;
   enum class From { kAbove, kLeft, kRight } from = From::kAbove;
   for (;;) {
-    StudentNode** down = nullptr;
     if (from == From::kAbove) {
       // Both children are needed soon; asking for them together lets the
-      // two cache misses overlap.
-      __builtin_prefetch(node->left);
-      __builtin_prefetch(node->right);
+      // cache misses overlap.
+      prefetchWhole(node->left);
+      prefetchWhole(node->right);
       if (order == Order::kPre) visit(*node);
-      if (node->left != nullptr) down = &node->left;
+      if (node->left != nullptr) {
+        node = node->left;
+        continue;
+      }
       from = From::kLeft;
     }
-    if (down == nullptr && from == From::kLeft) {
+    if (from == From::kLeft) {
       if (order == Order::kIn) visit(*node);
-      if (node->right != nullptr) down = &node->right;
-    }
-    if (down != nullptr) {
-      StudentNode* child = *down;
-      *down = above;
-      above = node;
-      node = child;
-      from = From::kAbove;
-      continue;
+      if (node->right != nullptr) {
+        node = node->right;
+        from = From::kAbove;
+        continue;
+      }
     }
     if (order == Order::kPost) visit(*node);
-    if (above == nullptr) return;
-    StudentNode* child = node;
-    node = above;
-    StudentNode*& back = child->id < node->id ? node->left : node->right;
-    from = &back == &node->left ? From::kLeft : From::kRight;
-    above = back;
-    back = child;
+    if (node == start) return;
+    const StudentNode* child = node;
+    node = nodes.at(node->parent);
+    from = node->left == child ? From::kLeft : From::kRight;
   }
 }
 
@@ -147,13 +142,20 @@ void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstN
   if (memoryRanOut) return;
   const Index::const_iterator gap = gapFor(id);
   const bool belowBefore = hangsFromBefore(gap, nullptr);
-  StudentNode* parent = hangingFrom(gap, nullptr);
+  // Empty for the top, when the register is empty.
+  const Index::const_iterator parentEntry = belowBefore ? std::prev(gap) : gap;
+  StudentNode* parent = parentEntry == index.end() ? nullptr : nodeOf(parentEntry);
+  // The parent's link is written last, and the parent may lie anywhere in
+  // memory: its cache line is asked for now, to come while the rest is done.
+  if (parent != nullptr) __builtin_prefetch(belowBefore ? &parent->right : &parent->left, 1);
   const NodePool::Handle handle = nodes.take();
   if (handle == NodePool::kNone) {
     memoryRanOut = true;
     return;
   }
-  auto* fresh = new (nodes.at(handle)) StudentNode{id, phone, {}, nullptr, nullptr};
+  const NodePool::Handle parentHandle =
+      parent == nullptr ? NodePool::kNone : parentEntry->second.handle;
+  auto* fresh = new (nodes.at(handle)) StudentNode{id, phone, {}, parentHandle, nullptr, nullptr};
   const std::optional<Index::iterator> entry = addToIndex(gap, id, handle);
   lastInserted = entry;
   if (!entry) {
@@ -238,7 +240,7 @@ StudentNode* StudentTree::hangingFrom(Index::const_iterator gap, const StudentNo
 
 void StudentTree::printInorder(const StudentNode* node) const {
   if (node != root) {
-    walk(node, Order::kIn, writeListingLine);
+    walk(node, nodes, Order::kIn, writeListingLine);
     return;
   }
   // The whole tree in order is the index. Its entries name the nodes ahead,
@@ -253,11 +255,11 @@ void StudentTree::printInorder(const StudentNode* node) const {
 }
 
 void StudentTree::printPreorder(const StudentNode* node) const {
-  walk(node, Order::kPre, writeListingLine);
+  walk(node, nodes, Order::kPre, writeListingLine);
 }
 
 void StudentTree::printPostorder(const StudentNode* node) const {
-  walk(node, Order::kPost, writeListingLine);
+  walk(node, nodes, Order::kPost, writeListingLine);
 }
 
 void StudentTree::find(std::int32_t id) const {
@@ -314,6 +316,12 @@ void StudentTree::remove(std::int32_t id) {
   io::writeLine("ID DELETED SUCCESSFULLY!!!");
 }
 
+bool StudentTree::isChildOf(const StudentNode& node, NodePool::Handle parent) const {
+  if (parent == NodePool::kNone) return &node == root;
+  const StudentNode* above = nodes.at(parent);
+  return above->left == &node || above->right == &node;
+}
+
 bool StudentTree::isWellFormed() const {
   // Each node must lie within the bounds its ancestors set: [low, high).
   struct Bounded {
@@ -335,9 +343,13 @@ bool StudentTree::isWellFormed() const {
   if (count != index.size()) return false;
   auto indexed = index.begin();
   bool sameOrder = true;
-  walk(root, Order::kIn, [&](const StudentNode& node) {
-    sameOrder = sameOrder && &node == nodeOf(indexed) && node.id == indexed->first &&
-                (node.right != nullptr) == (indexed->second.hasRight == 1);
+  walk(root, nodes, Order::kIn, [&](const StudentNode& node) {
+    const NodePool::Handle handle = indexed->second.handle;
+    sameOrder = sameOrder && &node == nodes.at(handle) && node.id == indexed->first &&
+                (node.right != nullptr) == (indexed->second.hasRight == 1) &&
+                isChildOf(node, node.parent) &&
+                (node.left == nullptr || node.left->parent == handle) &&
+                (node.right == nullptr || node.right->parent == handle);
     ++indexed;
   });
   return sameOrder;

@@ -36,12 +36,12 @@
 // reused by the next insert, and all of it goes back to the heap at once with
 // the tree, with no walk over the nodes.
 //
-// Walks. No walk recurses and none takes memory: a listing keeps its way back
-// up in the links it has come down (see walk() in student_tree.cpp), so a
-// register of any depth (one filled in ascending order of ID is a single
-// chain) is listed in constant space, and a listing cannot fail. The whole
-// register in order is the index itself, read front to back, which names the
-// nodes to come so that they can be fetched ahead.
+// Walks. No walk recurses, none takes memory and none changes a node: each
+// node keeps the handle of its parent, the way back up, so a register of
+// any depth (one filled in ascending order of ID is a single chain) is
+// listed in constant space, and a listing cannot fail. The whole register
+// in order is the index itself, read front to back, which names the nodes to
+// come so that they can be fetched ahead.
 //
 // Memory. When the heap cannot give an insert what it needs, the insert
 // changes nothing and the tree reports that it ran out of memory; it takes
@@ -143,6 +143,9 @@ class StudentTree {
   // The plain search from `node`, which must lie on the ID's search path.
   StudentNode* findBelow(std::int32_t id, StudentNode* node) const;
 
+  // Whether `node` is a child of the node of `parent`, or the top when that
+  // is none.
+  bool isChildOf(const StudentNode& node, NodePool::Handle parent) const;
   // The match of the search rule for `id`, or empty.
   StudentNode* locate(std::int32_t id) const;
   // The index entry of that match: the first of its equals, or end().

@@ -162,7 +162,7 @@ TEST(NodePool, EveryHandleNamesANodeOfItsOwnAcrossBlocks) {
     const NodePool::Handle handle = pool.take();
     ASSERT_NE(handle, NodePool::kNone);
     nodes.push_back(new (pool.at(handle))
-                        StudentNode{static_cast<std::int32_t>(handle), 0, {}, nullptr, nullptr});
+                        StudentNode{static_cast<std::int32_t>(handle), 0, {}, 0, nullptr, nullptr});
   }
   for (NodePool::Handle handle = 0; handle < kNodes; ++handle) {
     ASSERT_EQ(pool.at(handle)->id, static_cast<std::int32_t>(handle));
