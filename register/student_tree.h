@@ -118,14 +118,11 @@ class StudentTree {
   };
   // In-order by ID, each entry keeping its node's ID beside the link so that
   // a lookup reads no node. An entry for an ID already present goes after
-  // its equals, which is where the tree puts the node.
-  // Signed order of IDs. A comparator of its own rather than std::less, for
-  // which the B-tree scans each node from its start: a search by halves
-  // takes a few steps where a scan takes up to thirty.
-  struct IdOrder {
-    bool operator()(std::int32_t a, std::int32_t b) const { return a < b; }
-  };
-  using Index = absl::btree_multimap<std::int32_t, Entry, IdOrder,
+  // its equals, which is where the tree puts the node. With std::less on
+  // integers the B-tree scans each node from its start: a scan's loads do
+  // not wait on one another, so a node's cache lines arrive together, where
+  // a search by halves would wait for each in turn.
+  using Index = absl::btree_multimap<std::int32_t, Entry, std::less<std::int32_t>,
                                      IndexAllocator<std::pair<const std::int32_t, Entry>>>;
 
   // Hangs `fresh` from `node`, on the side its ID sends it: the right when
