@@ -71,8 +71,11 @@ TEST_P(ModelTest, RegisterMatchesPlainDescentAfterEveryStep) {
   }
 }
 
+// The last mix, with IDs that seldom meet, grows past the pool's first
+// blocks, so that handles on both sides of a block's end are in use.
 INSTANTIATE_TEST_SUITE_P(Mixes, ModelTest,
                          testing::Values(Mix{1, 8, 600}, Mix{2, 30, 1500}, Mix{3, 200, 1500},
-                                         Mix{4, 2000, 1500}, Mix{5, 60, 2000}));
+                                         Mix{4, 2000, 1500}, Mix{5, 60, 2000},
+                                         Mix{6, 1000000, 2400}));
 
 }  // namespace
