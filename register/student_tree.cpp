@@ -13,19 +13,11 @@ namespace {
 
 constexpr std::string_view kNotFound = "The ID Does not Exists in TREE";
 
-// A name as an entry has just stored it, a byte at a time. Read back a byte
-// at a time too: the wide reads of strlen() over bytes still on their way
-// to memory stall until they get there.
-std::string_view nameOf(const char* word) {
-  return std::string_view(
-      word, static_cast<std::size_t>(std::find(word, word + io::kNameCapacity, '\0') - word));
-}
-
 // Stores firstName directly followed by lastName, cut to fit the field.
 void setName(io::NameBuffer& name, const char* firstName, const char* lastName) {
   constexpr std::size_t kMaxLength = io::kNameCapacity - 1;
   std::size_t length = 0;
-  for (const std::string_view part : {nameOf(firstName), nameOf(lastName)}) {
+  for (const std::string_view part : {std::string_view(firstName), std::string_view(lastName)}) {
     const std::size_t taken = std::min(part.size(), kMaxLength - length);
     std::copy_n(part.data(), taken, name + length);
     length += taken;
@@ -178,7 +170,10 @@ StudentTree::Index::const_iterator StudentTree::gapFor(std::int32_t id) const {
   if (lastInserted) {
     const Index::const_iterator last = *lastInserted;
     if (last->first <= id) {
-      const Index::const_iterator next = std::next(last);
+      // The last of all is the commonest case, and stepping past the end of
+      // the B-tree climbs it: that one is told by the end itself.
+      const Index::const_iterator next =
+          std::prev(index.end()) == last ? index.end() : std::next(last);
       if (next == index.end() || id < next->first) return next;
     } else if (last == index.begin() || std::prev(last)->first <= id) {
       return last;
