@@ -83,6 +83,7 @@ void writeListingLine(const StudentNode& node) { writeRecordLine(node, " "); }
 // Asks for both cache lines of a node, its record and its links (the pool
 // puts each node on two whole lines).
 void prefetchWhole(const StudentNode* node) {
+  if (node == nullptr) return;
   __builtin_prefetch(node);
   __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
 }
