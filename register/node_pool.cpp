@@ -13,7 +13,7 @@ constexpr std::align_val_t kBlockAlignment{64};
 
 NodePool::~NodePool() {
   for (std::size_t i = 0; i < blockCount; ++i) ::operator delete(blocks[i], kBlockAlignment);
-  ::operator delete(blocks);
+  delete[] blocks;
 }
 
 NodePool::Handle NodePool::take() {
@@ -35,10 +35,10 @@ void NodePool::giveBack(Handle handle) {
 bool NodePool::addBlock() {
   if (blockCount == blockRoom) {
     const std::size_t room = std::max<std::size_t>(16, 2 * blockRoom);
-    auto* grown = static_cast<StudentNode**>(::operator new(room * sizeof *blocks, std::nothrow));
+    auto** grown = new (std::nothrow) StudentNode*[room];
     if (grown == nullptr) return false;
     std::copy_n(blocks, blockCount, grown);
-    ::operator delete(blocks);
+    delete[] blocks;
     blocks = grown;
     blockRoom = room;
   }

@@ -1,7 +1,6 @@
 #include "register/student_tree.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -45,12 +44,12 @@ char* writeNumberBefore(char* end, std::int32_t number) {
   if (number < 0) magnitude = 0U - magnitude;
   while (magnitude >= 100) {
     end -= 2;
-    std::memcpy(end, kPairs + 2 * (magnitude % 100), 2);
+    std::memcpy(end, kPairs + std::size_t{2} * (magnitude % 100), 2);
     magnitude /= 100;
   }
   if (magnitude >= 10) {
     end -= 2;
-    std::memcpy(end, kPairs + 2 * magnitude, 2);
+    std::memcpy(end, kPairs + std::size_t{2} * magnitude, 2);
   } else {
     *--end = static_cast<char>('0' + magnitude);
   }
@@ -63,9 +62,10 @@ char* writeNumberBefore(char* end, std::int32_t number) {
 // listings write one of these per record. The numbers go in from the right
 // of the space before the name.
 void writeRecordLine(const StudentNode& node, std::string_view ending) {
-  constexpr std::size_t kNumbers = 2 * (11 + 1);  // "-2147483648 " twice
-  std::array<char, kNumbers + io::kNameCapacity + 1> line;
-  char* const nameStart = line.data() + kNumbers;
+  constexpr std::size_t kNumbers = std::size_t{2} * (11 + 1);  // "-2147483648 " twice
+  // Not set to zeros first: only what is written into it is read.
+  char line[kNumbers + io::kNameCapacity + 1];
+  char* const nameStart = line + kNumbers;
   char* start = nameStart;
   *--start = ' ';
   start = writeNumberBefore(start, node.phone);
