@@ -102,7 +102,6 @@ bool OutputBuffer::drain(const char* end) {
 
 void OutputBuffer::markFaulted() {
   faulted_ = true;
-  plain_ = false;
   stream_.setstate(std::ios::badbit);
 }
 
@@ -123,8 +122,9 @@ OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
 
 int OutputBuffer::sync() {
   // A pipe or a file, which is where a long run goes: everything gathered
-  // leaves as it is, and the buffer starts again.
-  if (plain_) {
+  // leaves as it is, and the buffer starts again. The same as draining all
+  // of it, but for a fraction of the instructions at every flush.
+  if (!holding_ && !masking_ && !faulted_) {
     const auto size = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     if (size == 0 || output_.writeAll(buffer_.data(), size)) return 0;

@@ -102,17 +102,11 @@ class OutputBuffer : public std::streambuf {
   // From now on each control character but the line feed is written as
   // '?', as each flush writes it. A flush ends at a line end or before an
   // entry, so no name is ever split between two.
-  void maskControlCharacters() {
-    masking_ = true;
-    plain_ = false;
-  }
+  void maskControlCharacters() { masking_ = true; }
 
   // From now on each flush keeps back what follows the last line end (at
   // most a prompt's capacity of it), for the line editor to show.
-  void holdPrompts() {
-    holding_ = true;
-    plain_ = false;
-  }
+  void holdPrompts() { holding_ = true; }
   // The text kept back, which the caller now shows instead; it is no longer
   // gathered here. Valid until the next byte is written.
   std::string_view takePrompt();
@@ -138,8 +132,6 @@ class OutputBuffer : public std::streambuf {
   bool faulted_ = false;
   bool holding_ = false;
   bool masking_ = false;
-  // None of the three above: each flush writes what is gathered as it is.
-  bool plain_ = true;
   std::array<char, kCapacity> buffer_{};
 };
 
