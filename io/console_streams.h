@@ -91,6 +91,9 @@ class InputBuffer : public std::streambuf {
 
 class OutputBuffer : public std::streambuf {
  public:
+  // Far more than the longest text the program writes between two flushes.
+  static constexpr std::size_t kCapacity = 1 << 13;
+
   // Writes to `fd`; a write error marks `stream`.
   OutputBuffer(int fd, std::ios& stream);
 
@@ -119,9 +122,6 @@ class OutputBuffer : public std::streambuf {
   int sync() override;
 
  private:
-  // Far more than the longest text the program writes between two flushes.
-  static constexpr std::size_t kCapacity = 1 << 13;
-
   // Writes out what is gathered before `end`, keeping the rest gathered;
   // false once the output has failed.
   bool drain(const char* end);

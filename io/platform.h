@@ -18,8 +18,6 @@
 
 #include <cstddef>
 #ifdef _WIN32
-#include <string>
-
 #include "io/console_typing.h"
 #include "io/utf8.h"
 #endif
@@ -43,8 +41,6 @@ class Input {
 #ifdef _WIN32
   long readConsole(void* console, char* buffer, std::size_t size);
 
-  // What the console gave that did not fit the caller's buffer yet.
-  std::string typed_;
   ConsoleTyping typing_;
 #endif
 };

@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "io/platform.h"
@@ -38,18 +38,15 @@ long Input::readSome(char* buffer, std::size_t size) {
 }
 
 long Input::readConsole(void* console, char* buffer, std::size_t size) {
-  while (typed_.empty() && !typing_.ended()) {
-    // The console's own line editing gives a whole line, or as much of it as
-    // fits, per read.
+  return typing_.give(buffer, size, [console](std::u16string& read) {
+    // The console's own line editing gives a whole line, or as much of it
+    // as fits, per read.
     wchar_t units[1024];
     DWORD got = 0;
-    if (::ReadConsoleW(console, units, 1024, &got, nullptr) == 0) return -1;
-    typing_.take(std::u16string_view(reinterpret_cast<const char16_t*>(units), got), typed_);
-  }
-  const std::size_t given = std::min(size, typed_.size());
-  std::memcpy(buffer, typed_.data(), given);
-  typed_.erase(0, given);
-  return static_cast<long>(given);
+    if (::ReadConsoleW(console, units, 1024, &got, nullptr) == 0) return false;
+    read.assign(reinterpret_cast<const char16_t*>(units), got);
+    return true;
+  });
 }
 
 bool Output::writeAll(const char* data, std::size_t size) {

@@ -164,6 +164,58 @@ TEST(OutputBuffer, AFailedWriteMarksTheStreamAndStopsWriting) {
             static_cast<std::streamsize>(longer.size()));
 }
 
+// Output that fails once and would take bytes again afterwards (a disk with
+// room again, a reader back): nothing more may reach it, as what did not
+// arrive would leave a gap nothing tells of. The descriptor is first the
+// reading end of a pipe, where write() fails, then a working pipe's writing
+// end in its place. Each way a flush can go: to a pipe, to a terminal that is
+// shown masked, and under the line editor.
+TEST(OutputBuffer, OutputThatFailedOnceIsNeverWrittenToAgain) {
+  for (const char* mode : {"plain", "masking", "holding prompts"}) {
+    SCOPED_TRACE(mode);
+    DescriptorPair failing(Kind::kPipe);
+    DescriptorPair working(Kind::kPipe);
+    const int fd = ::dup(failing.reading());
+    ServedOutput served(fd);
+    io::OutputBuffer& out = served.buffer;
+    if (std::string(mode) == "masking") out.maskControlCharacters();
+    if (std::string(mode) == "holding prompts") out.holdPrompts();
+    put(out, "lost\n");
+    EXPECT_EQ(out.pubsync(), -1);
+    ASSERT_EQ(::dup2(working.writing(), fd), fd);
+    put(out, "after the gap\n");
+    EXPECT_EQ(out.pubsync(), -1);
+    put(out, "at the end");
+    out.release();
+    ::close(fd);
+    working.closeEnd(1);
+    EXPECT_EQ(working.rest(), "");
+    EXPECT_TRUE(served.stream.bad());
+  }
+}
+
+// A text that outgrows the room left, though not the buffer, fills what is
+// left, is written, and goes on in a buffer started again: no write() carries
+// more than the buffer holds. (A text placed whole past the buffer's end is
+// seen here only by its size; the sanitize preset sees the memory.)
+TEST(OutputBuffer, TextLongerThanTheRoomLeftGoesOnAfterAWrite) {
+  DescriptorPair socket(Kind::kPackets);
+  ServedOutput served(socket.writing());
+  io::OutputBuffer& out = served.buffer;
+  const std::string text = numbered(io::OutputBuffer::kCapacity + 100);
+  const std::size_t gathered = io::OutputBuffer::kCapacity - 10;
+  put(out, text.substr(0, gathered));
+  put(out, text.substr(gathered));
+  EXPECT_EQ(out.pubsync(), 0);
+  socket.closeEnd(1);
+  std::string got;
+  for (std::string message = socket.message(); !message.empty(); message = socket.message()) {
+    EXPECT_LE(message.size(), io::OutputBuffer::kCapacity);
+    got += message;
+  }
+  EXPECT_EQ(got, text);
+}
+
 TEST(OutputBuffer, HoldsBackThePromptForTheLineEditor) {
   DescriptorPair socket(Kind::kPackets);
   ServedOutput served(socket.writing());

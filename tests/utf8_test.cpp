@@ -106,6 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                        u"b"},
                       "a\xEF\xBF\xBD"
                       "b"},
+        // The surrogates' first and last units, whole and split between reads,
+        // and the units just outside them.
+        FromUtf16Case{"the first of a pair", {u"\xD800\xDC00"}, "\xF0\x90\x80\x80"},
+        FromUtf16Case{"the last of all", {u"\xDBFF\xDFFF"}, "\xF4\x8F\xBF\xBF"},
+        FromUtf16Case{"the first of a pair split", {u"\xD800", u"\xDC00"}, "\xF0\x90\x80\x80"},
+        FromUtf16Case{"the last of all split", {u"\xDBFF", u"\xDFFF"}, "\xF4\x8F\xBF\xBF"},
+        FromUtf16Case{"beside the surrogates", {u"\xD7FF\xE000"}, "\xED\x9F\xBF\xEE\x80\x80"},
         FromUtf16Case{"nothing read", {u"", u""}, ""}));
 
 // UTF-8 as a console is shown it, in texts: each case is the texts in turn
@@ -129,16 +136,18 @@ TEST_P(Utf8ToUtf16, JoinsCharactersSplitBetweenTextsAndReplacesStrayBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8ToUtf16,
-    testing::Values(ToUtf16Case{"ascii", {"Ann\n"}, u"Ann\n"},
-                    // One unit up to U+FFFF; a surrogate pair from U+10000 to U+10FFFF.
-                    ToUtf16Case{
-                        "the last of one unit", {"\xEF\xBF\xBF"}, std::u16string(1, u'\xFFFF')},
-                    ToUtf16Case{"the first of a pair", {"\xF0\x90\x80\x80"}, u"\xD800\xDC00"},
-                    ToUtf16Case{"an emoji", {"\xF0\x9F\x99\x82"}, u"\xD83D\xDE42"},
-                    ToUtf16Case{"the last of all", {"\xF4\x8F\xBF\xBF"}, u"\xDBFF\xDFFF"},
-                    ToUtf16Case{"characters split between texts",
-                                {"Jos\xC3", "\xA9 \xF0\x9F", "\x99\x82\n"},
-                                u"Jos\u00E9 \U0001F642\n"},
-                    ToUtf16Case{"stray bytes", {"\xFF|\xC3 |\x9B"}, u"\xFFFD|\xFFFD |\xFFFD"}));
+    testing::Values(
+        ToUtf16Case{"ascii", {"Ann\n"}, u"Ann\n"},
+        // One unit up to U+FFFF; a surrogate pair from U+10000 to U+10FFFF.
+        ToUtf16Case{"the last of one unit", {"\xEF\xBF\xBF"}, std::u16string(1, u'\xFFFF')},
+        ToUtf16Case{"the first of a pair", {"\xF0\x90\x80\x80"}, u"\xD800\xDC00"},
+        ToUtf16Case{"an emoji", {"\xF0\x9F\x99\x82"}, u"\xD83D\xDE42"},
+        ToUtf16Case{"the last of all", {"\xF4\x8F\xBF\xBF"}, u"\xDBFF\xDFFF"},
+        ToUtf16Case{"the first of a pair split", {"\xF0\x90", "\x80\x80"}, u"\xD800\xDC00"},
+        ToUtf16Case{"the last of all split", {"\xF4\x8F\xBF", "\xBF"}, u"\xDBFF\xDFFF"},
+        ToUtf16Case{"characters split between texts",
+                    {"Jos\xC3", "\xA9 \xF0\x9F", "\x99\x82\n"},
+                    u"Jos\u00E9 \U0001F642\n"},
+        ToUtf16Case{"stray bytes", {"\xFF|\xC3 |\x9B"}, u"\xFFFD|\xFFFD |\xFFFD"}));
 
 }  // namespace
