@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "io/utf8.h"
 
@@ -15,6 +18,11 @@ namespace io {
 namespace {
 
 constexpr int kHistoryLines = 1000;
+
+constexpr wchar_t kLiteralNext = 0x16;  // Ctrl-V
+
+// Delete as the editor is handed it, whatever the terminal sent.
+constexpr const wchar_t* kDeleteKey = L"\x1b[3~";
 
 // A byte that begins no character stands in the line as one of the lone low
 // surrogates U+DC80 to U+DCFF, which no keyboard types, and leaves it as
@@ -61,6 +69,55 @@ unsigned char endOrDelete(editline* editor, int /*key*/) {
   return CC_REFRESH;
 }
 
+// What the editor is bound to do for each key a sequence means: the Emacs
+// keys for it, and for Delete a sequence bound here.
+std::wstring_view boundKeys(EditKey key) {
+  switch (key) {
+    case EditKey::kHome:
+      return L"\x01";
+    case EditKey::kEnd:
+      return L"\x05";
+    case EditKey::kLeft:
+      return L"\x02";
+    case EditKey::kRight:
+      return L"\x06";
+    case EditKey::kUp:
+      return L"\x10";
+    case EditKey::kDown:
+      return L"\x0e";
+    case EditKey::kWordLeft:
+      return L"\x1b"
+             L"b";
+    case EditKey::kWordRight:
+      return L"\x1b"
+             L"f";
+    case EditKey::kDelete:
+      return kDeleteKey;
+    case EditKey::kTyped:
+    case EditKey::kNone:
+      break;
+  }
+  return L"";
+}
+
+// The sequences that the terminal's description names for the keys the
+// editor gives, as the editor read them for TERM.
+std::vector<std::pair<std::string, EditKey>> keysTheTerminalNames(editline* editor) {
+  static constexpr std::pair<const char*, EditKey> kCapabilities[] = {
+      {"kh", EditKey::kHome}, {"@7", EditKey::kEnd},   {"kD", EditKey::kDelete},
+      {"kl", EditKey::kLeft}, {"kr", EditKey::kRight}, {"ku", EditKey::kUp},
+      {"kd", EditKey::kDown}};
+  std::vector<std::pair<std::string, EditKey>> named;
+  for (const auto& [capability, key] : kCapabilities) {
+    char* sequence = nullptr;
+    if (el_get(editor, EL_GETTC, capability, &sequence, nullptr) == 0 && sequence != nullptr &&
+        sequence[0] == '\x1b') {
+      named.emplace_back(sequence, key);
+    }
+  }
+  return named;
+}
+
 }  // namespace
 
 bool LineEditor::suitsTheConsole() {
@@ -79,6 +136,9 @@ LineEditor::LineEditor() : editor_(startEditor()), history_(history_winit()) {
   el_wset(editor_, EL_ADDFN, L"end-or-delete", L"End of input or delete", &endOrDelete);
   el_wset(editor_, EL_BIND, L"^D", L"end-or-delete", nullptr);
   el_wset(editor_, EL_BIND, L"^I", L"ed-insert", nullptr);
+  el_wset(editor_, EL_BIND, L"^W", L"ed-delete-prev-word", nullptr);
+  el_wset(editor_, EL_BIND, kDeleteKey, L"ed-delete-next-char", nullptr);
+  sequence_ = EscapeSequence(keysTheTerminalNames(editor_));
   // Its handlers give the terminal back before Ctrl-C or Ctrl-\ ends the run.
   el_wset(editor_, EL_SIGNAL, 1);
   el_wset(editor_, EL_HIST, history_w, history_);
@@ -126,6 +186,47 @@ char* LineEditor::promptOf(editline* editor) { return of(editor).prompt_; }
 int LineEditor::readKey(editline* editor, wchar_t* key) { return of(editor).nextKey(*key); }
 
 int LineEditor::nextKey(wchar_t& key) {
+  while (queued_.empty()) {
+    wchar_t character = 0;
+    const int got = nextCharacter(character);
+    if (got != 1) {
+      key = L'\0';
+      return got;
+    }
+    take(character);
+  }
+  key = queued_.front();
+  queued_.erase(0, 1);
+  return 1;
+}
+
+void LineEditor::take(wchar_t character) {
+  if (sequence_.active()) {
+    switch (sequence_.feed(static_cast<char32_t>(character))) {
+      case EscapeSequence::Fed::kMore:
+        return;
+      case EscapeSequence::Fed::kKey:
+        if (sequence_.key() == EditKey::kTyped) {
+          queued_ += static_cast<wchar_t>(sequence_.typedCharacter());
+        } else {
+          queued_ += boundKeys(sequence_.key());
+        }
+        return;
+      case EscapeSequence::Fed::kNotASequence:
+        for (const char escape : sequence_.typed()) queued_ += static_cast<wchar_t>(escape);
+        break;
+    }
+  }
+  // Ctrl-V hands the editor the next key as it is, ESC too, to be typed.
+  if (static_cast<char32_t>(character) == EscapeSequence::kEscape && !literalNext_) {
+    sequence_.start();
+    return;
+  }
+  literalNext_ = character == kLiteralNext && !literalNext_;
+  queued_ += character;
+}
+
+int LineEditor::nextCharacter(wchar_t& character) {
   // A terminal sends a character's bytes together, so waiting for the rest
   // of one that has begun waits for no key.
   for (;;) {
@@ -137,14 +238,14 @@ int LineEditor::nextKey(wchar_t& key) {
         continue;
       }
       if (pendingCount_ == 0) {
-        key = L'\0';
+        character = L'\0';
         return got == 0 ? 0 : -1;
       }
     }
     // A whole character, or else the first byte as it came.
     const std::size_t used = decoded.length > 0 ? static_cast<std::size_t>(decoded.length) : 1;
-    key = decoded.length > 0 ? static_cast<wchar_t>(decoded.character)
-                             : kStrayByteBase + static_cast<unsigned char>(pending_[0]);
+    character = decoded.length > 0 ? static_cast<wchar_t>(decoded.character)
+                                   : kStrayByteBase + static_cast<unsigned char>(pending_[0]);
     pendingCount_ -= used;
     std::memmove(pending_, pending_ + used, pendingCount_);
     return 1;

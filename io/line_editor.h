@@ -4,9 +4,12 @@
 // TERM names a terminal that can do more than print (set, and not "dumb");
 // everywhere else the input is read as it comes, with no control sequence
 // written. At a terminal each new line is typed under the editor: the arrow
-// keys, Home and End move, Backspace and Delete erase, the usual Emacs
-// control keys work, and Up and Down bring back earlier lines of this run.
-// The history lives in memory only; no file is read or written.
+// keys, Home and End move, Ctrl or Alt with Left and Right go a word,
+// Backspace and Delete erase, the usual Emacs control keys work, and Up and
+// Down bring back earlier lines of this run. The keys are known by what any
+// common terminal sends for them, whatever TERM says (io/terminal_keys.h);
+// a key that means nothing to a line is dropped whole. The history lives in
+// memory only; no file is read or written.
 //
 // Text. The editor reads the keys through this class, which decodes them as
 // UTF-8 whatever the locale says, and the line it hands back is UTF-8 again,
@@ -32,6 +35,7 @@
 #include <string_view>
 
 #include "io/platform.h"
+#include "io/terminal_keys.h"
 
 struct editline;
 struct historyW;
@@ -68,8 +72,12 @@ class LineEditor {
   static char* promptOf(editline* editor);
   static int readKey(editline* editor, wchar_t* key);
 
-  // The next key as a character: 1, or 0 at the end of input, -1 on a fault.
+  // The next key for the editor: 1, or 0 at the end of input, -1 on a fault.
   int nextKey(wchar_t& key);
+  // The next character typed, the same way.
+  int nextCharacter(wchar_t& character);
+  // What the editor is handed for `character`, once its sequence is known.
+  void take(wchar_t character);
 
   editline* editor_;
   historyW* history_;
@@ -78,6 +86,10 @@ class LineEditor {
   // Bytes read from the terminal that make no whole character yet.
   char pending_[4] = {};
   std::size_t pendingCount_ = 0;
+  EscapeSequence sequence_;
+  bool literalNext_ = false;
+  // Keys for the editor that the terminal's bytes came to.
+  std::wstring queued_;
   std::string line_;
 };
 

@@ -319,7 +319,11 @@ def run_session(program, steps, term, locale):
     expected = Expected(program, steps)
     session = Session(program, term, locale)
     for answered in range(len(steps)):
-        session.shows(*expected.view(answered))
+        try:
+            session.shows(*expected.view(answered))
+        except AssertionError as failure:
+            typed_last = steps[answered - 1].keys if answered else b"nothing yet"
+            raise AssertionError(f"after {typed_last!r} under TERM={term!r}: {failure}") from None
         session.type(steps[answered].keys)
     wanted, left_out = expected.view(len(steps), ended=True)
     status = session.finish()
@@ -377,6 +381,112 @@ WHERE_A_LINE_ENDS = [
 # short line to that longer one (Ctrl-L has a case of its own).
 WIDE_LINE = "3 5142 " + "y" * 120
 REDRAWN = [*typed(WIDE_LINE), edited("3" + UP, WIDE_LINE), *typed("0")]
+
+
+# What each kind of terminal sends for the keys the editor knows and for
+# some it does not, and the TERM it runs under: the one that matches it, and
+# one that does not (PuTTY says xterm; tmux and screen are often told xterm).
+# Keys a terminal sends as xterm does are not repeated under it.
+XTERM_KEYS = {
+    "Home": "\x1b[H", "End": "\x1b[F", "Delete": "\x1b[3~", "Left": "\x1b[D",
+    "Home, application mode": "\x1bOH", "End, application mode": "\x1bOF",
+    "Left, application mode": "\x1bOD", "Ctrl-Left": "\x1b[1;5D", "Ctrl-Right": "\x1b[1;5C",
+    "Alt-Left": "\x1b[1;3D", "Alt-Right": "\x1b[1;3C", "Alt-b": "\x1bb", "Alt-f": "\x1bf",
+    "Alt-Backspace": "\x1b\x7f", "Ctrl-W": "\x17", "Alt-d": "\x1bd", "Ctrl-U": "\x15",
+    "Ctrl-Y": "\x19", "Insert": "\x1b[2~", "Page Up": "\x1b[5~", "Page Down": "\x1b[6~", "F1": "\x1bOP",
+    "F5": "\x1b[15~", "F12": "\x1b[24~", "Shift-F5": "\x1b[15;2~", "Ctrl-F1": "\x1b[1;5P",
+    "Shift-Up": "\x1b[1;2A", "Keypad 5, application mode": "\x1bOu",
+}
+TERMINALS = {
+    "xterm": (("xterm-256color", "screen"), XTERM_KEYS),
+    "putty": (("putty", "xterm"), {
+        "Home": "\x1b[1~", "End": "\x1b[4~", "Delete": "\x1b[3~", "Left": "\x1b[D",
+        "Ctrl-Left": "\x1b[1;5D", "Ctrl-Right": "\x1b[1;5C", "Alt-b": "\x1bb",
+        "Insert": "\x1b[2~", "Page Up": "\x1b[5~", "F1": "\x1b[11~", "F5": "\x1b[15~",
+        "F12": "\x1b[24~"}),
+    "tmux": (("tmux-256color", "xterm"), {
+        "Home": "\x1b[1~", "End": "\x1b[4~", "Delete": "\x1b[3~", "Left, application mode": "\x1bOD",
+        "Ctrl-Left": "\x1b[1;5D", "Alt-Right": "\x1b[1;3C", "Alt-Backspace": "\x1b\x7f",
+        "F1": "\x1bOP", "Shift-F5": "\x1b[15;2~", "Shift-Up": "\x1b[1;2A"}),
+    "screen": (("screen", "xterm-256color"), {
+        "Home": "\x1b[1~", "End": "\x1b[4~", "Delete": "\x1b[3~", "Ctrl-Right": "\x1b[1;5C",
+        "Alt-d": "\x1bd", "F1": "\x1bOP", "Page Down": "\x1b[6~"}),
+    "rxvt": (("rxvt-unicode-256color", "xterm"), {
+        "Home": "\x1b[7~", "End": "\x1b[8~", "Delete": "\x1b[3~", "Left": "\x1b[D",
+        "Ctrl-Left": "\x1bOd", "Ctrl-Right": "\x1bOc", "Alt-Left": "\x1b\x1b[D",
+        "Alt-Right": "\x1b\x1b[C", "Alt-f": "\x1bf", "F1": "\x1b[11~", "F5": "\x1b[15~",
+        "Shift-Up": "\x1b[a", "Insert": "\x1b[2~"}),
+    "linux": (("linux", "xterm-256color"), {
+        "Home": "\x1b[1~", "End": "\x1b[4~", "Delete": "\x1b[3~", "Left": "\x1b[D",
+        "Ctrl-W": "\x17", "F1": "\x1b[[A", "F5": "\x1b[[E", "F6": "\x1b[17~",
+        "Insert": "\x1b[2~", "Page Up": "\x1b[5~"}),
+}
+
+
+def key_step(name, key, record):
+    """One line typed with `key` in it that inserts a record and finds it,
+    "1 ID ab Lee 5550000 3 ID", if the key does what its name says; any
+    other effect, and any byte of it left in the line, gives another
+    register and another screen."""
+    line = f"1 {record} ab Lee 5550000 3 {record}"
+    start, last = line[:-1], line[-1]
+    words = line.split(" ")
+    ways = {
+        "Home": (line[2:] + key + "1 "),
+        "End": (line[:-1] + HOME + key + last),
+        "Delete": ("X" + line + HOME + key),
+        "Left": (start + "X" + last + key + BACKSPACE),
+        "Word left": (" ".join(words[:-2] + words[-1:]) + key + "3 "),
+        "Word right": (line.replace(f"1 {record}", f"1 {record // 10}", 1) + HOME + key + key +
+                       str(record % 10)),
+        "Word back deleted": (line + " xyz" + key),
+        "Word on deleted": ("xyz " + line + HOME + key),
+        "Line cut": ("xyz" + key + line),
+        "Cut put back": (last + "\x17" + line[:-1] + key),
+        "Nothing": ("1 " + str(record) + " ab" + key + line[len(f"1 {record} ab"):]),
+    }
+    meaning = {
+        "Home": "Home", "End": "End", "Delete": "Delete", "Left": "Left", "Ctrl-Left": "Word left",
+        "Ctrl-Right": "Word right", "Alt-Left": "Word left", "Alt-Right": "Word right",
+        "Alt-b": "Word left", "Alt-f": "Word right", "Alt-Backspace": "Word back deleted",
+        "Ctrl-W": "Word back deleted", "Alt-d": "Word on deleted", "Ctrl-U": "Line cut",
+        "Ctrl-Y": "Cut put back",
+    }.get(name.replace(", application mode", ""), "Nothing")
+    wanted = {"Word back deleted": line + " ", "Word on deleted": " " + line}.get(meaning, line)
+    if name == "Keypad 5, application mode":
+        return edited(line[:-1] + key, line[:-1] + "5")
+    return edited(ways[meaning], wanted)
+
+
+def keys_of(terminal):
+    """Each key the terminal sends, in a line of its own, under the TERM that
+    matches it and under one that does not, with the editor; judged on the
+    screen after every line and on the records found."""
+    terms, keys = TERMINALS[terminal]
+
+    def case(program):
+        if not BUILD_HAS_EDITOR:
+            print("skipped: this build has no line editor (libedit was not found)")
+            sys.exit(SKIPPED)
+        steps = [key_step(name, key, 950 + i) for i, (name, key) in enumerate(keys.items())]
+        missing = []
+        for term, (locale_name, locale) in zip(terms, (("C.UTF-8", {"LC_ALL": "C.UTF-8"}),
+                                                        ("LC_ALL=C", {"LC_ALL": "C"}))):
+            if not described(term):
+                missing.append(term)
+                continue
+            run_session(program, steps + typed("5", "0"), term, locale)
+            print(f"TERM={term!r}, {locale_name}: {', '.join(keys)}: passed")
+        if missing:
+            print(f"skipped under TERM={', '.join(missing)}: this system has no terminfo entry "
+                  "for it (on Debian: apt-get install ncurses-term)")
+            sys.exit(SKIPPED)
+    return case
+
+
+def described(term):
+    """Whether the system has a terminfo entry for `term`."""
+    return subprocess.run(["infocmp", term], capture_output=True).returncode == 0
 
 
 def session_of(steps):
@@ -683,6 +793,7 @@ CASES = {
     "cursor-over-wide-characters": at_the_editor(cursor_over_wide_characters),
     "ctrl-c": at_the_editor(interrupted("\x03", signal.SIGINT)),
     "ctrl-backslash": at_the_editor(interrupted("\x1c", signal.SIGQUIT)),
+    **{f"keys-{terminal}": keys_of(terminal) for terminal in TERMINALS},
     "plain-reading-by-term": plain_reading_by_term,
     "hang-ups": hang_ups,
     "output-gone-terminal-open": output_gone_with_the_terminal_open,

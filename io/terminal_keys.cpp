@@ -1,0 +1,206 @@
+#include "io/terminal_keys.h"
+
+#include <cstdlib>
+
+namespace io {
+namespace {
+
+bool isParameter(char32_t c) { return c >= 0x30 && c <= 0x3F; }
+bool isIntermediate(char32_t c) { return c >= 0x20 && c <= 0x2F; }
+bool isFinal(char32_t c) { return c >= 0x40 && c <= 0x7E; }
+
+// A key's modifier as xterm numbers it: 1 none, 2 Shift, 3 Alt, 5 Ctrl, and
+// their sums past 1 for several. It follows the key's number ("1;5D",
+// "15;2~") or, from older terminals, stands alone ("5D").
+constexpr int kNoModifier = 1;
+constexpr int kAlt = 3;
+constexpr int kCtrl = 5;
+
+struct Parameters {
+  int number = 0;  // 0 when none is given
+  int modifier = kNoModifier;
+};
+
+Parameters parametersOf(std::string_view text, bool modifierMayStandAlone) {
+  const std::string first(text.substr(0, text.find(';')));
+  Parameters parsed{std::atoi(first.c_str()), kNoModifier};
+  if (first.size() < text.size()) {
+    parsed.modifier = std::atoi(std::string(text.substr(first.size() + 1)).c_str());
+  } else if (modifierMayStandAlone && parsed.number > 1) {
+    parsed.modifier = parsed.number;
+  }
+  return parsed;
+}
+
+// The keys a final byte names, in either cursor-key mode.
+EditKey cursorKey(char final) {
+  switch (final) {
+    case 'A':
+      return EditKey::kUp;
+    case 'B':
+      return EditKey::kDown;
+    case 'C':
+      return EditKey::kRight;
+    case 'D':
+      return EditKey::kLeft;
+    case 'H':
+      return EditKey::kHome;
+    case 'F':
+      return EditKey::kEnd;
+    default:
+      return EditKey::kNone;
+  }
+}
+
+// The keys a number names before '~': Home and End as the VT220, PuTTY,
+// tmux, screen and the Linux console send them (1, 4) and as rxvt does
+// (7, 8), and Delete.
+EditKey numberedKey(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return EditKey::kHome;
+    case 4:
+    case 8:
+      return EditKey::kEnd;
+    case 3:
+      return EditKey::kDelete;
+    default:
+      return EditKey::kNone;
+  }
+}
+
+// With Ctrl or Alt, Left and Right go a word; no other key means anything
+// with a modifier.
+EditKey modified(EditKey key, int modifier) {
+  if (modifier == kNoModifier) return key;
+  if (modifier != kAlt && modifier != kCtrl) return EditKey::kNone;
+  if (key == EditKey::kLeft) return EditKey::kWordLeft;
+  if (key == EditKey::kRight) return EditKey::kWordRight;
+  return EditKey::kNone;
+}
+
+// What the keypad types in its application mode, ESC O and one byte, or 0
+// for a byte that is no key of it.
+char keypadCharacter(char final) {
+  constexpr std::string_view kFromJ = "*+,-./0123456789";
+  if (final >= 'j' && final <= 'y') return kFromJ[static_cast<std::size_t>(final - 'j')];
+  if (final == 'M') return '\r';
+  if (final == 'X') return '=';
+  return 0;
+}
+
+}  // namespace
+
+void EscapeSequence::start() {
+  state_ = State::kEscape;
+  bytes_.assign(1, '\x1b');
+  overlong_ = false;
+  intermediates_ = false;
+  alt_ = false;
+}
+
+EscapeSequence::Fed EscapeSequence::feed(char32_t character) {
+  switch (state_) {
+    case State::kEscape:
+      return afterEscape(character, false);
+    case State::kEscapeEscape:
+      return afterEscape(character, true);
+    case State::kControl:
+      return inControl(character);
+    case State::kSingleShift:
+      return inSingleShift(character);
+    case State::kLinuxFunction:
+      return isFinal(character) ? end(character) : notASequence("");
+    case State::kIdle:
+      break;
+  }
+  return notASequence("");
+}
+
+EscapeSequence::Fed EscapeSequence::afterEscape(char32_t character, bool second) {
+  if (character == '[' || character == 'O') {
+    alt_ = second;
+    state_ = character == '[' ? State::kControl : State::kSingleShift;
+    return more(character);
+  }
+  if (character == kEscape && !second) {
+    state_ = State::kEscapeEscape;
+    return more(character);
+  }
+  return notASequence(second ? "\x1b\x1b" : "\x1b");
+}
+
+EscapeSequence::Fed EscapeSequence::inControl(char32_t character) {
+  if (character == '[' && bytes_ == "\x1b[") {
+    state_ = State::kLinuxFunction;
+    return more(character);
+  }
+  if (isParameter(character) && !intermediates_) return more(character);
+  if (isIntermediate(character)) {
+    intermediates_ = true;
+    return more(character);
+  }
+  return isFinal(character) ? end(character) : notASequence("");
+}
+
+EscapeSequence::Fed EscapeSequence::inSingleShift(char32_t character) {
+  if (isParameter(character)) return more(character);
+  return isFinal(character) ? end(character) : notASequence("");
+}
+
+EscapeSequence::Fed EscapeSequence::more(char32_t character) {
+  if (bytes_.size() < kLongest) {
+    bytes_ += static_cast<char>(character);
+  } else {
+    overlong_ = true;
+  }
+  return Fed::kMore;
+}
+
+EscapeSequence::Fed EscapeSequence::end(char32_t final) {
+  more(final);
+  mean(static_cast<char>(final));
+  state_ = State::kIdle;
+  return Fed::kKey;
+}
+
+EscapeSequence::Fed EscapeSequence::notASequence(std::string_view typed) {
+  escapesTyped_ = typed;
+  state_ = State::kIdle;
+  return Fed::kNotASequence;
+}
+
+void EscapeSequence::mean(char final) {
+  key_ = EditKey::kNone;
+  if (overlong_) return;
+  for (const auto& [sequence, key] : named_) {
+    if (sequence == bytes_) {
+      key_ = key;
+      return;
+    }
+  }
+  if (intermediates_ || state_ == State::kLinuxFunction) return;
+  const std::size_t introducer = alt_ ? 3 : 2;
+  const std::string_view parameters =
+      std::string_view(bytes_).substr(introducer, bytes_.size() - introducer - 1);
+  if (state_ == State::kSingleShift && parameters.empty() && !alt_) {
+    // rxvt's Ctrl with an arrow, and the application keypad.
+    if (final >= 'a' && final <= 'd') {
+      key_ = modified(cursorKey(static_cast<char>(final - 'a' + 'A')), kCtrl);
+      return;
+    }
+    typed_ = keypadCharacter(final);
+    if (typed_ != 0) {
+      key_ = EditKey::kTyped;
+      return;
+    }
+  }
+  const bool numbered = final == '~' && state_ == State::kControl;
+  const Parameters given = parametersOf(parameters, !numbered);
+  int modifier = given.modifier;
+  if (alt_) modifier = modifier == kNoModifier ? kAlt : 0;
+  key_ = modified(numbered ? numberedKey(given.number) : cursorKey(final), modifier);
+}
+
+}  // namespace io

@@ -1,0 +1,103 @@
+// What a sequence after ESC comes to, a table of the bytes terminals send:
+// the key it means, a sequence dropped whole, or no sequence at all.
+#include "io/terminal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/brief.h"
+
+namespace {
+
+using Fed = io::EscapeSequence::Fed;
+using io::EditKey;
+
+struct SequenceCase {
+  std::string after;  // the bytes after ESC; all but the last go on the sequence
+  Fed last;           // what the last byte does
+  EditKey key;        // for kKey
+  std::string typed;  // for kNotASequence: what stands as typed before the last byte;
+                      // for EditKey::kTyped: the character typed
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << brief("\x1b" + c.after); }
+
+SequenceCase key(std::string after, EditKey key) { return {std::move(after), Fed::kKey, key, ""}; }
+SequenceCase dropped(std::string after) { return key(std::move(after), EditKey::kNone); }
+SequenceCase typedKey(std::string after, char typed) {
+  return {std::move(after), Fed::kKey, EditKey::kTyped, std::string(1, typed)};
+}
+SequenceCase none(std::string after, std::string typed) {
+  return {std::move(after), Fed::kNotASequence, EditKey::kNone, std::move(typed)};
+}
+
+class EscapeSequenceTable : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(EscapeSequenceTable, MeansOneKeyOrNothing) {
+  const SequenceCase& row = GetParam();
+  io::EscapeSequence sequence;
+  sequence.start();
+  for (std::size_t i = 0; i + 1 < row.after.size(); ++i) {
+    ASSERT_EQ(sequence.feed(static_cast<unsigned char>(row.after[i])), Fed::kMore) << i;
+  }
+  ASSERT_EQ(sequence.feed(static_cast<unsigned char>(row.after.back())), row.last);
+  EXPECT_FALSE(sequence.active());
+  if (row.last == Fed::kKey) {
+    EXPECT_EQ(sequence.key(), row.key);
+    if (row.key == EditKey::kTyped) {
+      EXPECT_EQ(std::string(1, sequence.typedCharacter()), row.typed);
+    }
+  } else {
+    EXPECT_EQ(sequence.typed(), row.typed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EscapeSequenceTable,
+    testing::Values(
+        // Home and End as each terminal and cursor-key mode sends them.
+        key("[H", EditKey::kHome), key("OH", EditKey::kHome), key("[1~", EditKey::kHome),
+        key("[7~", EditKey::kHome), key("[F", EditKey::kEnd), key("OF", EditKey::kEnd),
+        key("[4~", EditKey::kEnd), key("[8~", EditKey::kEnd), key("[3~", EditKey::kDelete),
+        key("[A", EditKey::kUp), key("OB", EditKey::kDown), key("[C", EditKey::kRight),
+        key("OD", EditKey::kLeft),
+        // A word either way: Ctrl and Alt with an arrow, rxvt's forms, an older
+        // terminal's modifier alone.
+        key("[1;5D", EditKey::kWordLeft), key("[1;5C", EditKey::kWordRight),
+        key("[1;3D", EditKey::kWordLeft), key("[1;3C", EditKey::kWordRight),
+        key("Od", EditKey::kWordLeft), key("Oc", EditKey::kWordRight),
+        key("\x1b[D", EditKey::kWordLeft), key("\x1bOC", EditKey::kWordRight),
+        key("[5D", EditKey::kWordLeft), key("O5C", EditKey::kWordRight),
+        // Keys that mean nothing to a line, with modifiers or without.
+        dropped("[2~"), dropped("[5~"), dropped("[6~"), dropped("OP"), dropped("[11~"),
+        dropped("[15~"), dropped("[24~"), dropped("[15;2~"), dropped("[1;5P"), dropped("[1;2A"),
+        dropped("[1;2D"), dropped("[1;6D"), dropped("[3;5~"), dropped("[1;5H"), dropped("[a"),
+        dropped("Oa"), dropped("[Z"), dropped("[[A"), dropped("[[E"), dropped("[200~"),
+        dropped("\x1b[H"), dropped("[2$p"),
+        // However long, one sequence to its final byte.
+        dropped("[" + std::string(40, '1') + "D"),
+        // The application keypad types its characters.
+        typedKey("Op", '0'), typedKey("Ou", '5'), typedKey("Oy", '9'), typedKey("Ok", '+'),
+        typedKey("OM", '\r'),
+        // ESC before a key that begins no sequence: Alt with it, both typed.
+        none("b", "\x1b"), none("\x7f", "\x1b"), none("\xC3", "\x1b"), none("\x1bx", "\x1b\x1b"),
+        // A sequence cut short by a byte that cannot go on it is dropped.
+        none("[1\x03", ""), none("[1;\x7f", ""), none("O\x1b", ""), none("[\xC3", ""),
+        none("[[\n", "")));
+
+// A key the terminal's description names for the editor goes before what
+// the sequence would mean to any terminal.
+TEST(EscapeSequence, TheTerminalsOwnNamesGoFirst) {
+  io::EscapeSequence sequence({{"\x1b[2~", EditKey::kHome}});
+  for (const auto& [after, wanted] :
+       {std::pair<std::string, EditKey>{"[2~", EditKey::kHome}, {"[3~", EditKey::kDelete}}) {
+    sequence.start();
+    Fed fed = Fed::kMore;
+    for (const char byte : after) fed = sequence.feed(static_cast<unsigned char>(byte));
+    ASSERT_EQ(fed, Fed::kKey);
+    EXPECT_EQ(sequence.key(), wanted) << brief(after);
+  }
+}
+
+}  // namespace
