@@ -130,7 +130,7 @@ TEST(OutputBuffer, TextLongerThanTheBufferArrivesWhole) {
   EXPECT_EQ(pipe.rest(), text);
 }
 
-TEST(OutputBuffer, ShortWritesToANonBlockingSocketAreContinuedWhereTheyStopped) {
+TEST(OutputBuffer, ShortNonBlockingWritesAreContinued) {
   DescriptorPair socket(Kind::kNarrowStream);
   ASSERT_EQ(::fcntl(socket.writing(), F_SETFL, O_NONBLOCK), 0);
   ServedOutput served(socket.writing());
@@ -258,7 +258,7 @@ std::string everyC0ButTheLineFeed() {
 
 class Masking : public testing::TestWithParam<MaskCase> {};
 
-TEST_P(Masking, ShowsControlCharactersAsQuestionMarksOnlyWhenAskedTo) {
+TEST_P(Masking, ControlCharactersShownAsQuestionMarks) {
   const MaskCase& row = GetParam();
   for (const bool masking : {false, true}) {
     DescriptorPair socket(Kind::kPackets);
@@ -409,7 +409,7 @@ TEST_F(Interruptions, AnInterruptedWriteIsContinued) {
 
 // The signals come while the buffer waits in poll() for a non-blocking
 // descriptor to be ready: the wait goes on.
-TEST_F(Interruptions, AnInterruptedWaitForNonBlockingInputGoesOn) {
+TEST_F(Interruptions, WaitForNonBlockingInputGoesOn) {
   DescriptorPair pipe(Kind::kPipe);
   ASSERT_EQ(::fcntl(pipe.reading(), F_SETFL, O_NONBLOCK), 0);
   ServedInput served(pipe.reading());
@@ -419,7 +419,7 @@ TEST_F(Interruptions, AnInterruptedWaitForNonBlockingInputGoesOn) {
   EXPECT_TRUE(served.stream.good());
 }
 
-TEST_F(Interruptions, AnInterruptedWaitForNonBlockingOutputGoesOn) {
+TEST_F(Interruptions, WaitForNonBlockingOutputGoesOn) {
   DescriptorPair socket(Kind::kNarrowStream);
   ASSERT_EQ(::fcntl(socket.writing(), F_SETFL, O_NONBLOCK), 0);
   ServedOutput served(socket.writing());

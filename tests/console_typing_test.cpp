@@ -49,7 +49,7 @@ void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleTypingTable : public testing::TestWithParam<TypingCase> {};
 
-TEST_P(ConsoleTypingTable, TakesTextUntilCtrlZAtALineStart) {
+TEST_P(ConsoleTypingTable, TakesTextUntilCtrlZ) {
   io::ConsoleTyping typing;
   ScriptedConsole console(GetParam().reads);
   std::string typed;
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         TypingCase{"a high surrogate the end cuts off", {u"\xD83D", u""}, "\xEF\xBF\xBD", true}));
 
-TEST(ConsoleTyping, TheConsoleIsNotReadAgainOnceTheInputHasEnded) {
+TEST(ConsoleTyping, NoReadOnceTheInputHasEnded) {
   io::ConsoleTyping typing;
   ScriptedConsole console({u"0\r\n", u"\x1A\r\n", u"never read\r\n"});
   std::string typed;

@@ -26,7 +26,7 @@ void PrintTo(const Mix& mix, std::ostream* os) {
 
 class ModelTest : public testing::TestWithParam<Mix> {};
 
-TEST_P(ModelTest, RegisterMatchesPlainDescentAfterEveryStep) {
+TEST_P(ModelTest, MatchesPlainDescentAfterEveryStep) {
   const Mix mix = GetParam();
   std::mt19937 random(mix.seed);
   auto pickId = [&] {

@@ -80,7 +80,7 @@ void PrintTo(const Filling& filling, std::ostream* os) { *os << filling.name; }
 
 class OutOfMemory : public testing::TestWithParam<Filling> {};
 
-TEST_P(OutOfMemory, AFailedInsertLeavesTheRegisterAsItWas) {
+TEST_P(OutOfMemory, FailedInsertChangesNothing) {
   // Enough records to fill the pool's first blocks and split index nodes.
   constexpr std::int32_t kRecords = 300;
   int failures = 0;
@@ -127,7 +127,7 @@ TEST(OutOfMemory, AGivenBackNodeIsReusedWithoutAskingTheHeap) {
   EXPECT_EQ(tree.top()->right->id, 9);
 }
 
-TEST(OutOfMemory, DeletedRecordsServeLaterInsertsWithoutAskingTheHeap) {
+TEST(OutOfMemory, DeletedRecordsServeLaterInserts) {
   // More rounds of deleting a record and inserting another than the pool's
   // largest block has nodes: a register that kept its deleted records would
   // need the heap before the end.
@@ -174,7 +174,7 @@ TEST(NodePool, EveryHandleNamesANodeOfItsOwnAcrossBlocks) {
   }
 }
 
-TEST(NodePool, NodesGivenBackServeLaterTakesWithoutAskingTheHeap) {
+TEST(NodePool, NodesGivenBackServeLaterTakes) {
   constexpr std::size_t kLargest = 1000;
   NodePool pool;
   // Every node the pool ever gave (they are handed out in turn), and which
@@ -230,7 +230,7 @@ Served allocateAs(MemoryReserve& reserve, std::size_t count) {
   return {reinterpret_cast<const char*>(allocator.allocate(count)), count * sizeof(T), alignof(T)};
 }
 
-TEST(MemoryReserve, ServesWhatTheHeapCannotApartAndAlignedUntilUsedUp) {
+TEST(MemoryReserve, ServesAlignedUntilUsedUp) {
   struct Bytes24 {
     char bytes[24];
   };

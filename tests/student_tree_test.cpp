@@ -28,7 +28,7 @@ class SampleTree : public testing::Test {
   StudentTree tree;
 };
 
-TEST(StudentTreeInsert, FirstRecordBecomesTheRootAndNothingIsWritten) {
+TEST(StudentTreeInsert, FirstRecordBecomesTheRoot) {
   StudentTree tree;
   EXPECT_EQ(tree.top(), nullptr);
   EXPECT_EQ(talk([&] { tree.insert(-3, 0, "A", "B"); }), "");
@@ -75,7 +75,7 @@ TEST_F(SampleTree, ListingsWriteEveryRecordInTheirOrder) {
   EXPECT_EQ(talk([&] { tree.printInorder(nullptr); }), "");
 }
 
-TEST(StudentTreeRecordLine, TheLongestRecordLineIsWrittenWhole) {
+TEST(StudentTreeRecordLine, LongestLineIsWrittenWhole) {
   StudentTree tree;
   const std::string name(99, 'n');
   tree.insert(-2147483647 - 1, -2147483647 - 1, name.c_str(), "");
@@ -189,7 +189,7 @@ void PrintTo(const NameCase& c, std::ostream* os) { *os << brief(c.first) << " "
 
 class JoinedName : public testing::TestWithParam<NameCase> {};
 
-TEST_P(JoinedName, IsCutToTheFieldWithoutSplittingACharacter) {
+TEST_P(JoinedName, CutToTheFieldByWholeCharacters) {
   const NameCase& c = GetParam();
   StudentTree tree;
   tree.insert(1, 1, c.first.c_str(), c.last.c_str());
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{std::string(98, 'b'), "\xC3\xA9", std::string(98, 'b')},
                     NameCase{std::string(97, 'b'), "\xC3\xA9", std::string(97, 'b') + "\xC3\xA9"}));
 
-TEST(StudentTreeDepth, ChainsOfAnyDepthAreWalkedWithoutRecursion) {
+TEST(StudentTreeDepth, ChainsAreWalkedWithoutRecursion) {
   // Ascending IDs make a single right chain, descending ones a left chain.
   constexpr std::int32_t kCount = 20000;
   for (const bool ascending : {true, false}) {

@@ -19,7 +19,7 @@ void PrintTo(const DecodeCase& c, std::ostream* os) { *os << brief(c.bytes); }
 
 class Utf8Decode : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Utf8Decode, TakesOneWellFormedCharacterOrSaysWhyNot) {
+TEST_P(Utf8Decode, TakesOneCharacterOrSaysWhyNot) {
   const io::utf8::Decoded decoded = io::utf8::decode(GetParam().bytes);
   EXPECT_EQ(decoded.length, GetParam().length);
   if (decoded.length > 0) {
@@ -72,7 +72,7 @@ void PrintTo(const FromUtf16Case& c, std::ostream* os) { *os << c.name; }
 
 class Utf16ToUtf8 : public testing::TestWithParam<FromUtf16Case> {};
 
-TEST_P(Utf16ToUtf8, KeepsEveryCharacterAndReplacesLoneSurrogates) {
+TEST_P(Utf16ToUtf8, ReplacesLoneSurrogates) {
   io::utf8::FromUtf16 converter;
   std::string out;
   for (const std::u16string& read : GetParam().reads) converter.feed(read, out);
@@ -127,7 +127,7 @@ void PrintTo(const ToUtf16Case& c, std::ostream* os) { *os << c.name; }
 
 class Utf8ToUtf16 : public testing::TestWithParam<ToUtf16Case> {};
 
-TEST_P(Utf8ToUtf16, JoinsCharactersSplitBetweenTextsAndReplacesStrayBytes) {
+TEST_P(Utf8ToUtf16, JoinsSplitCharacters) {
   io::utf8::ToUtf16 converter;
   std::u16string out;
   for (const std::string& text : GetParam().texts) converter.feed(text, out);
