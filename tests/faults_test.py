@@ -36,6 +36,7 @@ import tempfile
 import threading
 import time
 
+from lifeline import tied
 
 def bulk_load(n):
     rows = b"".join(b"1\n%d\nFirst%d\nLast\n%d\n" % (i, i, 5550000 + i) for i in range(n))
@@ -57,7 +58,7 @@ def command(program):
 def run(program, stdin, stdout, preexec_fn=None, timeout=60):
     """Status and standard error of one run on the given descriptors."""
     child = subprocess.Popen(command(program), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
-                             preexec_fn=preexec_fn)
+                             preexec_fn=tied(preexec_fn))
     _, errors = child.communicate(timeout=timeout)
     return child.returncode, errors
 
@@ -104,7 +105,7 @@ def tour_fed_in_pieces(program, transcripts, pieces, nonblocking):
         set_nonblocking(read_end)
     with tempfile.TemporaryFile() as out:
         child = subprocess.Popen(command(program), stdin=read_end, stdout=out,
-                                 stderr=subprocess.PIPE)
+                                 stderr=subprocess.PIPE, preexec_fn=tied())
         os.close(read_end)
         time.sleep(0.3)  # the program meets an empty pipe first
         for piece in pieces((transcripts / "tour.in").read_bytes()):
@@ -160,7 +161,7 @@ def reader_leaves(program, sigpipe):
         feed.write(bulk_load(20000))
         feed.seek(0)
         child = subprocess.Popen(command(program), stdin=feed, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, preexec_fn=set_sigpipe)
+                                 stderr=subprocess.PIPE, preexec_fn=tied(set_sigpipe))
         errors = []
         reader = threading.Thread(target=lambda: errors.append(child.stderr.read()))
         reader.start()
@@ -191,7 +192,7 @@ def output_nonblocking(program, _):
         feed.write(load)
         feed.seek(0)
         child = subprocess.Popen(command(program), stdin=feed, stdout=write_end,
-                                 stderr=subprocess.PIPE)
+                                 stderr=subprocess.PIPE, preexec_fn=tied())
         os.close(write_end)
         pieces = []
         while True:

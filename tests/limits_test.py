@@ -24,6 +24,8 @@ import sys
 import tempfile
 import threading
 
+from lifeline import tied
+
 MB = 1 << 20
 FAREWELL = b"Thank You for using my Program! BYE!!!!!!!\n"
 LISTING_END = b"\n\n*****"  # the separator, then the next menu
@@ -40,7 +42,7 @@ def run(program, feed, stdout, limits=()):
             resource.setrlimit(which, (value, value))
 
     child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=stdout,
-                             stderr=subprocess.PIPE, preexec_fn=set_limits)
+                             stderr=subprocess.PIPE, preexec_fn=tied(set_limits))
     errors = []
     reader = threading.Thread(target=lambda: errors.append(child.stderr.read()))
     reader.start()

@@ -9,6 +9,8 @@ import random
 import subprocess
 import sys
 
+from lifeline import tied
+
 def session(steps=3000):
     pick = random.Random(20261222)
     ids = [5254, 8754, 4848, 8854, 5142, 1110, 6254]
@@ -32,7 +34,7 @@ def main():
     run = subprocess.run(
         ["valgrind", "--leak-check=full", "--show-leak-kinds=all", "--error-exitcode=99",
          "--errors-for-leak-kinds=definite,indirect,possible", program],
-        input=session().encode(), capture_output=True, timeout=1200)
+        input=session().encode(), capture_output=True, timeout=1200, preexec_fn=tied())
     report = run.stderr.decode(errors="replace")
     assert run.returncode == 0, f"status {run.returncode}\n{report[-3000:]}"
     assert "ERROR SUMMARY: 0 errors" in report, report[-3000:]

@@ -12,6 +12,8 @@ import pathlib
 import subprocess
 import sys
 
+from lifeline import tied
+
 
 def main() -> int:
     args = sys.argv[1:]
@@ -21,7 +23,7 @@ def main() -> int:
     program, case_in, arguments = args[0], pathlib.Path(args[1]), args[2:]
     expected = case_in.with_suffix(".out").read_bytes()
     run = subprocess.run([*emulator, program, *arguments], input=case_in.read_bytes(),
-                         capture_output=True, timeout=60)
+                         capture_output=True, timeout=60, preexec_fn=tied())
     problems = []
     if run.returncode != 0:
         problems.append(f"exit status {run.returncode}, expected 0")

@@ -53,6 +53,8 @@ import time
 import pexpect
 import pyte
 
+from lifeline import tied
+
 # Every line is compared while it is on the screen, so the screen need not
 # hold a whole session.
 COLUMNS, ROWS = 100, 50
@@ -107,7 +109,8 @@ END_OF_INPUT = Step(CTRL_D.encode(), None)
 def piped(program, lines):
     """The program's output for `lines` written into a pipe, then the end."""
     data = b"".join(line + b"\n" for line in lines)
-    run = subprocess.run([*EMULATOR, program], input=data, capture_output=True, timeout=60)
+    run = subprocess.run([*EMULATOR, program], input=data, capture_output=True, timeout=60,
+                         preexec_fn=tied())
     assert run.returncode == 0 and run.stderr == b"", (run.returncode, run.stderr)
     return run.stdout
 
@@ -249,7 +252,7 @@ class Session:
         command = [*EMULATOR, program]
         self.child = pexpect.spawn(command[0], command[1:], env=environment(term, locale or {}),
                                    dimensions=(rows, COLUMNS),
-                                   preexec_fn=lambda: os.dup2(os.open(path, os.O_WRONLY), 2))
+                                   preexec_fn=tied(lambda: os.dup2(os.open(path, os.O_WRONLY), 2)))
         # Keys go when the screen says the program waits for them, not after
         # a pause of pexpect's own.
         self.child.delaybeforesend = None
@@ -578,7 +581,7 @@ class Terminal:
         self.process = subprocess.Popen(
             [program], stdin=self.slave, stdout=self.slave if stdout is None else stdout,
             stderr=subprocess.PIPE, env=environment(term, {}), close_fds=True,
-            start_new_session=True, preexec_fn=take_terminal)
+            start_new_session=True, preexec_fn=tied(take_terminal))
         self.seen = b""
 
     def modes(self):
@@ -702,7 +705,8 @@ def c1_byte_stored_from_a_pipe(program):
     assert through_a_pipe.replace(name, masked) == reference
     master, slave = pty.openpty()
     process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=slave,
-                               stderr=subprocess.PIPE, env=environment("xterm", {}))
+                               stderr=subprocess.PIPE, env=environment("xterm", {}),
+                               preexec_fn=tied())
     os.close(slave)
     process.stdin.write(b"".join(line + b"\n" for line in script(name)))
     process.stdin.close()
