@@ -15,12 +15,19 @@ the program's own work (its seconds above the floor) beside the ratio, and
 what one write() costs on this machine (the replay's time over its calls), on
 which the ratio depends.
 
+Own work smaller than the run-to-run spread (the widest gap between the
+repeats of the program or of the replay) cannot be told from none: the row
+then gives "<" and that spread instead of a figure.
+
 With --against OTHER, a second build runs on the same inputs, its runs taking
 turns with the first's and the replay's, so that a change in the machine's
 load falls on all alike; it gets rows of its own. Every figure is the fastest
 of the repeats.
 
-Usage: bulk_load.py PROGRAM [--sizes 100000,400000,...] [--orders ascending,...]
+The default sizes take about a minute with --baseline on two cores; the full
+run of the benchmark notes (--sizes 100000,250000,400000,1000000) about four.
+
+Usage: bulk_load.py PROGRAM [--sizes 100000,200000] [--orders ascending,...]
                     [--repeat 3] [--baseline] [--against OTHER]
 """
 import argparse
@@ -114,10 +121,17 @@ def idle_peak(program, workdir, peak_memory):
     return min(timed_run([program], path, peak_memory)[1] for _ in range(3))
 
 
+def own_work(seconds, runs, floors):
+    """The program's seconds above the floor, or "<" and the run-to-run
+    spread when they are within it."""
+    spread = max(max(r[0] for r in runs) - min(r[0] for r in runs), max(floors) - min(floors))
+    return f"{seconds:.3f}" if seconds > spread else f"<{spread:.3f}"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
-    parser.add_argument("--sizes", default="100000,250000,400000,1000000")
+    parser.add_argument("--sizes", default="100000,200000")
     parser.add_argument("--orders", default=",".join(ORDERS))
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--baseline", action="store_true")
@@ -157,8 +171,8 @@ def main():
                           f"{(peak - idle[program]) / n:>10.1f}"
                     if replay:
                         floor = min(base)
-                        row += f"{floor:>14.3f}{seconds - floor:>8.3f}{seconds / floor:>7.2f}" \
-                               f"{floor / writes * 1e9:>10.0f}"
+                        row += f"{floor:>14.3f}{own_work(seconds - floor, runs[program], base):>8}" \
+                               f"{seconds / floor:>7.2f}{floor / writes * 1e9:>10.0f}"
                     if len(programs) > 1:
                         row += f"  {program}"
                     print(row, flush=True)
