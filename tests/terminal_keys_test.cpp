@@ -74,17 +74,26 @@ INSTANTIATE_TEST_SUITE_P(
         dropped("[15~"), dropped("[24~"), dropped("[15;2~"), dropped("[1;5P"), dropped("[1;2A"),
         dropped("[1;2D"), dropped("[1;6D"), dropped("[3;5~"), dropped("[1;5H"), dropped("[a"),
         dropped("Oa"), dropped("[Z"), dropped("[[A"), dropped("[[E"), dropped("[200~"),
-        dropped("\x1b[H"), dropped("[2$p"),
+        dropped("\x1b[H"), dropped("\x1b[1;5D"), dropped("[2$p"), dropped("[1["), dropped("Oz"),
+        dropped("O~"),
         // However long, one sequence to its final byte.
         dropped("[" + std::string(40, '1') + "D"),
         // The application keypad types its characters.
         typedKey("Op", '0'), typedKey("Ou", '5'), typedKey("Oy", '9'), typedKey("Ok", '+'),
-        typedKey("OM", '\r'),
+        typedKey("OM", '\r'), typedKey("OX", '='),
         // ESC before a key that begins no sequence: Alt with it, both typed.
         none("b", "\x1b"), none("\x7f", "\x1b"), none("\xC3", "\x1b"), none("\x1bx", "\x1b\x1b"),
+        none("\x1b\x1b", "\x1b\x1b"),
         // A sequence cut short by a byte that cannot go on it is dropped.
-        none("[1\x03", ""), none("[1;\x7f", ""), none("O\x1b", ""), none("[\xC3", ""),
-        none("[[\n", "")));
+        none("[1\x03", ""), none("[1;\x7f", ""), none("[ 1", ""), none("O\x1b", ""),
+        none("[\xC3", ""), none("[[\n", "")));
+
+TEST(EscapeSequence, NothingGoesOnASequenceNotBegun) {
+  io::EscapeSequence sequence;
+  EXPECT_FALSE(sequence.active());
+  EXPECT_EQ(sequence.feed('['), Fed::kNotASequence);
+  EXPECT_EQ(sequence.typed(), "");
+}
 
 // A key the terminal's description names for the editor goes before what
 // the sequence would mean to any terminal.

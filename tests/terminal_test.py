@@ -388,7 +388,8 @@ REDRAWN = [*typed(WIDE_LINE), edited("3" + UP, WIDE_LINE), *typed("0")]
 
 # What each kind of terminal sends for the keys the editor knows and for
 # some it does not, and the TERM it runs under: the one that matches it, and
-# one that does not (PuTTY says xterm; tmux and screen are often told xterm).
+# one that does not (PuTTY says xterm; tmux and screen are often told xterm;
+# vt100 names no Home, End or Delete at all).
 # Keys a terminal sends as xterm does are not repeated under it.
 XTERM_KEYS = {
     "Home": "\x1b[H", "End": "\x1b[F", "Delete": "\x1b[3~", "Left": "\x1b[D",
@@ -419,7 +420,7 @@ TERMINALS = {
         "Ctrl-Left": "\x1bOd", "Ctrl-Right": "\x1bOc", "Alt-Left": "\x1b\x1b[D",
         "Alt-Right": "\x1b\x1b[C", "Alt-f": "\x1bf", "F1": "\x1b[11~", "F5": "\x1b[15~",
         "Shift-Up": "\x1b[a", "Insert": "\x1b[2~"}),
-    "linux": (("linux", "xterm-256color"), {
+    "linux": (("linux", "vt100"), {
         "Home": "\x1b[1~", "End": "\x1b[4~", "Delete": "\x1b[3~", "Left": "\x1b[D",
         "Ctrl-W": "\x17", "F1": "\x1b[[A", "F5": "\x1b[[E", "F6": "\x1b[17~",
         "Insert": "\x1b[2~", "Page Up": "\x1b[5~"}),
