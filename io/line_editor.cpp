@@ -136,7 +136,6 @@ LineEditor::LineEditor() : editor_(startEditor()), history_(history_winit()) {
   el_wset(editor_, EL_ADDFN, L"end-or-delete", L"End of input or delete", &endOrDelete);
   el_wset(editor_, EL_BIND, L"^D", L"end-or-delete", nullptr);
   el_wset(editor_, EL_BIND, L"^I", L"ed-insert", nullptr);
-  el_wset(editor_, EL_BIND, L"^W", L"ed-delete-prev-word", nullptr);
   el_wset(editor_, EL_BIND, kDeleteKey, L"ed-delete-next-char", nullptr);
   sequence_ = EscapeSequence(keysTheTerminalNames(editor_));
   // Its handlers give the terminal back before Ctrl-C or Ctrl-\ ends the run.
