@@ -190,8 +190,8 @@ void EscapeSequence::mean(char final) {
       key_ = modified(cursorKey(static_cast<char>(final - 'a' + 'A')), kCtrl);
       return;
     }
-    typed_ = keypadCharacter(final);
-    if (typed_ != 0) {
+    typedCharacter_ = keypadCharacter(final);
+    if (typedCharacter_ != 0) {
       key_ = EditKey::kTyped;
       return;
     }

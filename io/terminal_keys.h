@@ -71,7 +71,7 @@ class EscapeSequence {
 
   // The key a whole sequence means; for kTyped, the character it types.
   EditKey key() const { return key_; }
-  char typedCharacter() const { return typed_; }
+  char typedCharacter() const { return typedCharacter_; }
   // What of the bytes before a character that is no part of a sequence
   // stands as typed: the ESC (or two) before a key, or nothing of a
   // sequence cut short.
@@ -100,7 +100,7 @@ class EscapeSequence {
   // ESC before the sequence: Alt with the key, as rxvt sends it.
   bool alt_ = false;
   EditKey key_ = EditKey::kNone;
-  char typed_ = 0;
+  char typedCharacter_ = 0;
   std::string_view escapesTyped_;
 };
 

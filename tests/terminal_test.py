@@ -433,20 +433,22 @@ def key_step(name, key, record):
     other effect, and any byte of it left in the line, gives another
     register and another screen."""
     line = f"1 {record} ab Lee 5550000 3 {record}"
-    start, last = line[:-1], line[-1]
+    all_but_last, last = line[:-1], line[-1]
+    if name == "Keypad 5, application mode":
+        return edited(all_but_last + key, all_but_last + "5")
     words = line.split(" ")
     ways = {
         "Home": (line[2:] + key + "1 "),
-        "End": (line[:-1] + HOME + key + last),
+        "End": (all_but_last + HOME + key + last),
         "Delete": ("X" + line + HOME + key),
-        "Left": (start + "X" + last + key + BACKSPACE),
+        "Left": (all_but_last + "X" + last + key + BACKSPACE),
         "Word left": (" ".join(words[:-2] + words[-1:]) + key + "3 "),
         "Word right": (line.replace(f"1 {record}", f"1 {record // 10}", 1) + HOME + key + key +
                        str(record % 10)),
         "Word back deleted": (line + " xyz" + key),
         "Word on deleted": ("xyz " + line + HOME + key),
         "Line cut": ("xyz" + key + line),
-        "Cut put back": (last + "\x17" + line[:-1] + key),
+        "Cut put back": (last + "\x17" + all_but_last + key),
         "Nothing": ("1 " + str(record) + " ab" + key + line[len(f"1 {record} ab"):]),
     }
     meaning = {
@@ -457,8 +459,6 @@ def key_step(name, key, record):
         "Ctrl-Y": "Cut put back",
     }.get(name.replace(", application mode", ""), "Nothing")
     wanted = {"Word back deleted": line + " ", "Word on deleted": " " + line}.get(meaning, line)
-    if name == "Keypad 5, application mode":
-        return edited(line[:-1] + key, line[:-1] + "5")
     return edited(ways[meaning], wanted)
 
 
