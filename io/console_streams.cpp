@@ -161,10 +161,6 @@ ConsoleStreams::ConsoleStreams()
   if (platform::isTerminal(1)) output_.maskControlCharacters();
   if (!LineEditor::suitsTheConsole()) return;
   editor_.emplace();
-  if (!editor_->ready()) {
-    editor_.reset();
-    return;
-  }
   output_.holdPrompts();
   input_.editWith(*editor_, output_);
 }

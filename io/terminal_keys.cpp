@@ -8,6 +8,14 @@ namespace {
 bool isParameter(char32_t c) { return c >= 0x30 && c <= 0x3F; }
 bool isIntermediate(char32_t c) { return c >= 0x20 && c <= 0x2F; }
 bool isFinal(char32_t c) { return c >= 0x40 && c <= 0x7E; }
+bool isDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What begins a string after ESC: OSC, DCS, APC, PM and SOS.
+bool beginsAString(char32_t c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+
+constexpr char32_t kBell = 0x07;
 
 // A key's modifier as xterm numbers it: 1 none, 2 Shift, 3 Alt, 5 Ctrl, and
 // their sums past 1 for several. It follows the key's number ("1;5D",
@@ -15,6 +23,8 @@ bool isFinal(char32_t c) { return c >= 0x40 && c <= 0x7E; }
 constexpr int kNoModifier = 1;
 constexpr int kAlt = 3;
 constexpr int kCtrl = 5;
+// Meta alone, as iTerm2 sends Option with an arrow: Alt to the editor.
+constexpr int kMeta = 9;
 
 struct Parameters {
   int number = 0;  // 0 when none is given
@@ -74,7 +84,7 @@ EditKey numberedKey(int number) {
 // with a modifier.
 EditKey modified(EditKey key, int modifier) {
   if (modifier == kNoModifier) return key;
-  if (modifier != kAlt && modifier != kCtrl) return EditKey::kNone;
+  if (modifier != kAlt && modifier != kCtrl && modifier != kMeta) return EditKey::kNone;
   if (key == EditKey::kLeft) return EditKey::kWordLeft;
   if (key == EditKey::kRight) return EditKey::kWordRight;
   return EditKey::kNone;
@@ -112,6 +122,13 @@ EscapeSequence::Fed EscapeSequence::feed(char32_t character) {
       return inSingleShift(character);
     case State::kLinuxFunction:
       return isFinal(character) ? end(character) : notASequence("");
+    case State::kMouse:
+      more(character);
+      return --mouseBytes_ == 0 ? dropped() : Fed::kMore;
+    case State::kString:
+      return inString(character);
+    case State::kStringEscape:
+      return inStringEscape(character);
     case State::kIdle:
       break;
   }
@@ -128,6 +145,10 @@ EscapeSequence::Fed EscapeSequence::afterEscape(char32_t character, bool second)
     state_ = State::kEscapeEscape;
     return more(character);
   }
+  if (beginsAString(character) && !second) {
+    state_ = State::kString;
+    return more(character);
+  }
   return notASequence(second ? "\x1b\x1b" : "\x1b");
 }
 
@@ -137,6 +158,14 @@ EscapeSequence::Fed EscapeSequence::inControl(char32_t character) {
     return more(character);
   }
   if (isParameter(character) && !intermediates_) return more(character);
+  const std::string_view parameters = std::string_view(bytes_).substr(alt_ ? 3 : 2);
+  if (character == 'M' && parameters.empty()) {
+    state_ = State::kMouse;
+    mouseBytes_ = 3;
+    return more(character);
+  }
+  // rxvt's keys with Shift: a number, then '$'.
+  if (character == '$' && !intermediates_ && isDigits(parameters)) return dropped();
   if (isIntermediate(character)) {
     intermediates_ = true;
     return more(character);
@@ -147,6 +176,29 @@ EscapeSequence::Fed EscapeSequence::inControl(char32_t character) {
 EscapeSequence::Fed EscapeSequence::inSingleShift(char32_t character) {
   if (isParameter(character)) return more(character);
   return isFinal(character) ? end(character) : notASequence("");
+}
+
+EscapeSequence::Fed EscapeSequence::inString(char32_t character) {
+  if (character == kBell) return dropped();
+  if (character == kEscape) {
+    state_ = State::kStringEscape;
+    return Fed::kMore;
+  }
+  if (character < 0x20 || character == 0x7F) return notASequence("");
+  return more(character);
+}
+
+EscapeSequence::Fed EscapeSequence::inStringEscape(char32_t character) {
+  if (character == '\\') return dropped();
+  // Not the string's end: the ESC begins what comes next.
+  start();
+  return afterEscape(character, false);
+}
+
+EscapeSequence::Fed EscapeSequence::dropped() {
+  key_ = EditKey::kNone;
+  state_ = State::kIdle;
+  return Fed::kKey;
 }
 
 EscapeSequence::Fed EscapeSequence::more(char32_t character) {
@@ -174,12 +226,6 @@ EscapeSequence::Fed EscapeSequence::notASequence(std::string_view typed) {
 void EscapeSequence::mean(char final) {
   key_ = EditKey::kNone;
   if (overlong_) return;
-  for (const auto& [sequence, key] : named_) {
-    if (sequence == bytes_) {
-      key_ = key;
-      return;
-    }
-  }
   if (intermediates_ || state_ == State::kLinuxFunction) return;
   const std::size_t introducer = alt_ ? 3 : 2;
   const std::string_view parameters =
@@ -195,6 +241,11 @@ void EscapeSequence::mean(char final) {
       key_ = EditKey::kTyped;
       return;
     }
+  }
+  // st's Delete, outside the keypad's application mode.
+  if (final == 'P' && state_ == State::kControl && parameters.empty() && !alt_) {
+    key_ = EditKey::kDelete;
+    return;
   }
   const bool numbered = final == '~' && state_ == State::kControl;
   const Parameters given = parametersOf(parameters, !numbered);

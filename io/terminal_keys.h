@@ -7,29 +7,33 @@
 // from some terminals, parameters and a final byte); and the Linux
 // console's function keys, ESC [ [ and one byte. Every terminal has its own
 // sequences for some keys: Home is ESC [H, ESC OH, ESC [1~ or ESC [7~ as the
-// terminal and its cursor-key mode choose. All of those mean the same key
-// here, and so do the sequences that the terminal's description (terminfo,
-// by TERM) names for the keys the editor gives, which go first.
+// terminal and its cursor-key mode choose, and Delete is ESC [3~ or, from
+// st, ESC [P. All of those mean the same key here. rxvt ends its keys with
+// Shift in '$' (ESC [8$), which is whole as it stands.
 //
 // A whole sequence that means nothing to a line (Insert, Page Up, a
 // function key, a key with a modifier the editor gives nothing for) means
-// EditKey::kNone: it is dropped whole, none of its bytes typed. The keypad
-// in its application mode types its characters. ESC before anything that
-// begins no sequence is not one: ESC and the key after it (Alt with a
-// letter) are typed as they came, for the editor to take. A byte that
-// cannot go on a sequence begun (a control character, a byte past ASCII)
-// ends it unfinished: what came of it is dropped and the byte is a key of
-// its own.
+// EditKey::kNone: it is dropped whole, none of its bytes typed. So are a
+// mouse report that a program before this one left switched on (ESC [M and
+// three bytes of any value, or ESC [< ... M), and the strings a terminal
+// answers queries with (OSC, DCS, APC, PM and SOS: ESC ], ESC P, ESC _,
+// ESC ^ and ESC X, up to ESC \ or BEL). A control character typed inside
+// such a string ends it unfinished, so that no key is lost for long to an
+// ESC typed by mistake. The keypad in its application mode types its
+// characters. ESC before anything that begins no sequence is not one: ESC
+// and the key after it (Alt with a letter) are typed as they came, for the
+// editor to take. A byte that cannot go on a sequence begun (a control
+// character, a byte past ASCII) ends it unfinished: what came of it is
+// dropped and the byte is a key of its own.
 //
-// A sequence is kept to a few bytes, however long it runs.
+// The reader is fed bytes, as they come; a sequence is kept to a few of
+// them, however long it runs.
 #ifndef STUDENT_REGISTER_IO_TERMINAL_KEYS_H_
 #define STUDENT_REGISTER_IO_TERMINAL_KEYS_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace io {
 
@@ -51,11 +55,6 @@ class EscapeSequence {
  public:
   static constexpr char32_t kEscape = 0x1B;
 
-  // `named`: the terminal's own sequences for the editor's keys, each
-  // beginning with ESC.
-  explicit EscapeSequence(std::vector<std::pair<std::string, EditKey>> named = {})
-      : named_(std::move(named)) {}
-
   // Whether an ESC has come and its sequence is not over.
   bool active() const { return state_ != State::kIdle; }
   // The ESC that begins a sequence has come.
@@ -66,8 +65,8 @@ class EscapeSequence {
     kKey,           // the character ends the sequence: key() says what it means
     kNotASequence,  // the character is none of it: typed() is what came before it
   };
-  // The next character typed after the ESC.
-  Fed feed(char32_t character);
+  // The next byte typed after the ESC.
+  Fed feed(char32_t byte);
 
   // The key a whole sequence means; for kTyped, the character it types.
   EditKey key() const { return key_; }
@@ -78,7 +77,17 @@ class EscapeSequence {
   std::string_view typed() const { return escapesTyped_; }
 
  private:
-  enum class State { kIdle, kEscape, kEscapeEscape, kControl, kLinuxFunction, kSingleShift };
+  enum class State {
+    kIdle,
+    kEscape,
+    kEscapeEscape,
+    kControl,
+    kLinuxFunction,
+    kSingleShift,
+    kMouse,         // the three bytes of an X10 mouse report
+    kString,        // a string up to ST or BEL
+    kStringEscape,  // ESC inside it
+  };
 
   // Longer than any sequence a key sends.
   static constexpr std::size_t kLongest = 16;
@@ -86,17 +95,20 @@ class EscapeSequence {
   Fed afterEscape(char32_t character, bool second);
   Fed inControl(char32_t character);
   Fed inSingleShift(char32_t character);
+  Fed inString(char32_t character);
+  Fed inStringEscape(char32_t character);
+  Fed dropped();
   Fed more(char32_t character);
   Fed end(char32_t final);
   Fed notASequence(std::string_view typed);
   void mean(char final);
 
-  std::vector<std::pair<std::string, EditKey>> named_;
   State state_ = State::kIdle;
   // The sequence so far, ESC included, up to its longest.
   std::string bytes_;
   bool overlong_ = false;
   bool intermediates_ = false;
+  int mouseBytes_ = 0;
   // ESC before the sequence: Alt with the key, as rxvt sends it.
   bool alt_ = false;
   EditKey key_ = EditKey::kNone;

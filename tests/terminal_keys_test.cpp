@@ -34,9 +34,19 @@ SequenceCase none(std::string after, std::string typed) {
 
 class EscapeSequenceTable : public testing::TestWithParam<SequenceCase> {};
 
+void feedAll(io::EscapeSequence& sequence, std::string_view after) {
+  sequence.start();
+  for (const char byte : after) sequence.feed(static_cast<unsigned char>(byte));
+}
+
 TEST_P(EscapeSequenceTable, MeansOneKeyOrNothing) {
   const SequenceCase& row = GetParam();
+  // A reader that has already read a sequence past its bound with an
+  // intermediate byte in it, and a key: nothing of those may carry over.
   io::EscapeSequence sequence;
+  feedAll(sequence, "[" + std::string(40, '1') + " D");
+  feedAll(sequence, "[H");
+  ASSERT_EQ(sequence.key(), EditKey::kHome);
   sequence.start();
   for (std::size_t i = 0; i + 1 < row.after.size(); ++i) {
     ASSERT_EQ(sequence.feed(static_cast<unsigned char>(row.after[i])), Fed::kMore) << i;
@@ -74,39 +84,57 @@ INSTANTIATE_TEST_SUITE_P(
         dropped("[15~"), dropped("[24~"), dropped("[15;2~"), dropped("[1;5P"), dropped("[1;2A"),
         dropped("[1;2D"), dropped("[1;6D"), dropped("[3;5~"), dropped("[1;5H"), dropped("[a"),
         dropped("Oa"), dropped("[Z"), dropped("[[A"), dropped("[[E"), dropped("[200~"),
-        dropped("\x1b[H"), dropped("\x1b[1;5D"), dropped("[2$p"), dropped("[1["), dropped("Oz"),
+        dropped("\x1b[H"), dropped("\x1b[1;5D"), dropped("[?2;1$y"), dropped("[1["), dropped("Oz"),
         dropped("O~"),
+        // st's Delete, and Meta with an arrow as iTerm2 sends Option with it.
+        key("[P", EditKey::kDelete), key("[1;9D", EditKey::kWordLeft),
+        key("[1;9C", EditKey::kWordRight), dropped("[1;9A"), dropped("[2P"),
+        // rxvt's keys with Shift, whole at their '$'.
+        dropped("[7$"), dropped("[8$"), dropped("[3$"), dropped("[11$"), dropped("[2$"),
+        // Mouse reports: X10's three bytes of any value, a space and a byte
+        // past ASCII among them; SGR's.
+        dropped("[M !!"), dropped("[M \xff\x80"), dropped("[M#\x1b\x1b"), dropped("[<0;12;5M"),
+        dropped("[<0;12;5m"),
+        // Strings a terminal answers with, to ST or BEL, bytes past ASCII and
+        // ESC [ inside them; bracketed paste's marks.
+        dropped("]11;rgb:ffff/ffff/ffff\x1b\\"), dropped("]0;title\x07"), dropped("P1$r0m\x1b\\"),
+        dropped("_Gi=1;OK\x1b\\"), dropped("^note\x07"), dropped("Xé[1;5D\x07"),
+        dropped("]" + std::string(100, 'x') + "\x07"), dropped("[200~"), dropped("[201~"),
         // However long, one sequence to its final byte.
         dropped("[" + std::string(40, '1') + "D"),
         // The application keypad types its characters.
-        typedKey("Op", '0'), typedKey("Ou", '5'), typedKey("Oy", '9'), typedKey("Ok", '+'),
+        typedKey("Oj", '*'), typedKey("Ok", '+'), typedKey("Ol", ','), typedKey("Om", '-'),
+        typedKey("On", '.'), typedKey("Oo", '/'), typedKey("Op", '0'), typedKey("Oq", '1'),
+        typedKey("Or", '2'), typedKey("Os", '3'), typedKey("Ot", '4'), typedKey("Ou", '5'),
+        typedKey("Ov", '6'), typedKey("Ow", '7'), typedKey("Ox", '8'), typedKey("Oy", '9'),
         typedKey("OM", '\r'), typedKey("OX", '='),
         // ESC before a key that begins no sequence: Alt with it, both typed.
         none("b", "\x1b"), none("\x7f", "\x1b"), none("\xC3", "\x1b"), none("\x1bx", "\x1b\x1b"),
         none("\x1b\x1b", "\x1b\x1b"),
         // A sequence cut short by a byte that cannot go on it is dropped.
         none("[1\x03", ""), none("[1;\x7f", ""), none("[ 1", ""), none("O\x1b", ""),
-        none("[\xC3", ""), none("[[\n", "")));
+        none("[\xC3", ""), none("[[\n", ""),
+        // A control character inside a string ends it unfinished, and so
+        // does ESC before anything but '\\', which begins a sequence anew.
+        none("]11;rgb\r", ""), none("Pabc\x7f", ""),
+        none("_x\x1b"
+             "b",
+             "\x1b")));
+
+// The ESC that ends a string unfinished begins the key after it.
+TEST(EscapeSequence, AStringCutShortByAKey) {
+  io::EscapeSequence sequence;
+  feedAll(sequence, "]11;rgb:0\x1b[");
+  EXPECT_TRUE(sequence.active());
+  EXPECT_EQ(sequence.feed('D'), Fed::kKey);
+  EXPECT_EQ(sequence.key(), EditKey::kLeft);
+}
 
 TEST(EscapeSequence, NothingGoesOnASequenceNotBegun) {
   io::EscapeSequence sequence;
   EXPECT_FALSE(sequence.active());
   EXPECT_EQ(sequence.feed('['), Fed::kNotASequence);
   EXPECT_EQ(sequence.typed(), "");
-}
-
-// A key the terminal's description names for the editor goes before what
-// the sequence would mean to any terminal.
-TEST(EscapeSequence, TheTerminalsOwnNamesGoFirst) {
-  io::EscapeSequence sequence({{"\x1b[2~", EditKey::kHome}});
-  for (const auto& [after, wanted] :
-       {std::pair<std::string, EditKey>{"[2~", EditKey::kHome}, {"[3~", EditKey::kDelete}}) {
-    sequence.start();
-    Fed fed = Fed::kMore;
-    for (const char byte : after) fed = sequence.feed(static_cast<unsigned char>(byte));
-    ASSERT_EQ(fed, Fed::kKey);
-    EXPECT_EQ(sequence.key(), wanted) << brief(after);
-  }
 }
 
 }  // namespace

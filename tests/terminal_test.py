@@ -1,15 +1,12 @@
 """Drives the program on a pseudo-terminal as a person would, and judges the
 screen a person sees.
 
-Usage: terminal_test.py [--emulator EMULATOR] PROGRAM CASE --with-editor|--without-editor
+Usage: terminal_test.py [--emulator EMULATOR] PROGRAM CASE
        terminal_test.py --list     the names of the cases, one a line
 
 With an EMULATOR (Wine) PROGRAM is the Windows build, and the one case is
-windows-console: typed at the console Wine gives it.
-
-The last argument says whether the build has the line editor. Without it a
-terminal is read plainly whatever TERM says: the cases of the editor's own
-keys are skipped (status 77), and every other case expects plain reading.
+windows-console: typed at the console Wine gives it, which edits its lines
+itself.
 
 Sessions. A session is a list of steps, each the keys a person types and the
 line those keys leave (the editing keys done). The program's output goes
@@ -49,9 +46,11 @@ import sys
 import tempfile
 import termios
 import time
+import unicodedata
 
 import pexpect
 import pyte
+import wcwidth
 
 from lifeline import tied
 
@@ -63,13 +62,14 @@ MENU_PROMPT = b"Please make your selection between (0-7):"
 LEFT, RIGHT, UP, HOME, DELETE, BACKSPACE = "\x1b[D", "\x1b[C", "\x1b[A", "\x01", "\x1b[3~", "\x7f"
 CTRL_D, CTRL_L, CTRL_V, ESC = "\x04", "\x0c", "\x16", "\x1b"
 
-# Whether the program under test was built with the line editor, and what
-# runs it (Wine, for the Windows build).
-BUILD_HAS_EDITOR = True
+# What runs the program (Wine, for the Windows build).
 EMULATOR = []
 SKIPPED = 77
 
 LOCALES = {"LC_ALL=C": {"LC_ALL": "C"}, "no locale": {}, "C.UTF-8": {"LC_ALL": "C.UTF-8"}}
+# A terminal the machine has no description of, as over ssh from one the
+# server does not know.
+UNKNOWN_TERM = "no-such-terminal-9000"
 
 
 def environment(term, locale):
@@ -81,8 +81,10 @@ def environment(term, locale):
     return env
 
 
-def editor_serves(term):
-    return BUILD_HAS_EDITOR and term not in (None, "", "dumb")
+def cursor_moves(term):
+    """Whether the editor may move the cursor under `term`: it draws with CR
+    alone at a terminal that cannot be trusted to."""
+    return term not in (None, "", "dumb")
 
 
 def as_bytes(text):
@@ -157,7 +159,29 @@ def line_mode_and_echo(fd):
 
 class Screen(pyte.Screen):
     """A screen that counts the lines it has scrolled away, so that a row can
-    be followed as it moves up."""
+    be followed as it moves up, and draws a character that takes no column
+    with the one before it, as terminals do (pyte draws only those its own
+    table calls combining, and drops the rest of the text after any other:
+    a Thai vowel above, a Devanagari anusvara, a zero-width joiner)."""
+
+    def draw(self, data):
+        run = ""
+        for char in data:
+            if wcwidth.wcwidth(char) == 0 and not unicodedata.combining(char):
+                super().draw(run)
+                run = ""
+                self.join_the_cell_before(char)
+            else:
+                run += char
+        super().draw(run)
+
+    def join_the_cell_before(self, char):
+        x, y = self.cursor.x, self.cursor.y
+        if x == 0 and y == 0:
+            return
+        row, column = (y, x - 1) if x else (y - 1, self.columns - 1)
+        cell = self.buffer[row][column]
+        self.buffer[row][column] = cell._replace(data=cell.data + char)
 
     def __init__(self, rows=ROWS):
         super().__init__(COLUMNS, rows)
@@ -256,7 +280,8 @@ class Session:
         # Keys go when the screen says the program waits for them, not after
         # a pause of pexpect's own.
         self.child.delaybeforesend = None
-        self.editing = editor_serves(term)
+        # Wine's console edits its own lines.
+        self.editing = not EMULATOR
         self.screen = Screen(rows)
         self.stream = pyte.ByteStream(self.screen)
         self.received = b""
@@ -333,8 +358,8 @@ def run_session(program, steps, term, locale):
     assert status == 0, f"exit status {status}"
     got = view(session.screen, left_out)
     assert got == wanted, difference(got, wanted)
-    # Read plainly, the terminal is sent no control sequence at all.
-    assert session.editing or b"\x1b" not in session.received, session.received[:300]
+    # A terminal that cannot move its cursor is sent no control sequence.
+    assert cursor_moves(term) or b"\x1b" not in session.received, session.received[:300]
 
 
 # Sessions any terminal can type.
@@ -469,28 +494,12 @@ def keys_of(terminal):
     terms, keys = TERMINALS[terminal]
 
     def case(program):
-        if not BUILD_HAS_EDITOR:
-            print("skipped: this build has no line editor (libedit was not found)")
-            sys.exit(SKIPPED)
         steps = [key_step(name, key, 950 + i) for i, (name, key) in enumerate(keys.items())]
-        missing = []
         for term, (locale_name, locale) in zip(terms, (("C.UTF-8", {"LC_ALL": "C.UTF-8"}),
                                                         ("LC_ALL=C", {"LC_ALL": "C"}))):
-            if not described(term):
-                missing.append(term)
-                continue
             run_session(program, steps + typed("5", "0"), term, locale)
             print(f"TERM={term!r}, {locale_name}: {', '.join(keys)}: passed")
-        if missing:
-            print(f"skipped under TERM={', '.join(missing)}: this system has no terminfo entry "
-                  "for it (on Debian: apt-get install ncurses-term)")
-            sys.exit(SKIPPED)
     return case
-
-
-def described(term):
-    """Whether the system has a terminfo entry for `term`."""
-    return subprocess.run(["infocmp", term], capture_output=True).returncode == 0
 
 
 def session_of(steps):
@@ -613,22 +622,29 @@ class Terminal:
                 pass
 
 
-def plain_reading_by_term(program):
-    """While the program waits, the terminal is in its own line mode with echo
-    unless the editor has it: TERM unset, empty and "dumb" read plainly."""
-    for term in (None, "", "dumb", "xterm"):
-        editing = editor_serves(term)
+def the_editor_under_any_term(program):
+    """While the program waits for a line, the editor has the terminal under
+    any TERM or none: no line mode, no echo, no flow control (Ctrl-S cannot
+    freeze the screen). Once the program has gone, the terminal is as it was
+    found."""
+    for term in (None, "", "dumb", "xterm", UNKNOWN_TERM):
         t = Terminal(program, term)
         t.read_until(MENU_PROMPT)
-        deadline = time.monotonic() + (5 if editing else 0.5)
+        deadline = time.monotonic() + 5
         while time.monotonic() < deadline and t.modes() == (True, True):
             time.sleep(0.01)
-        modes = t.modes()
+        modes, flow_control = t.modes(), flow_control_of(t.slave)
         os.write(t.master, b"0\n")
         assert t.ended() == 0
+        after = t.modes(), flow_control_of(t.slave)
         t.close()
-        assert modes == ((False, False) if editing else (True, True)), (term, modes)
-        print(f"TERM={term!r}: {'the editor' if editing else 'plain reading'}")
+        assert (modes, flow_control) == ((False, False), False), (term, modes, flow_control)
+        assert after == ((True, True), True), (term, after)
+        print(f"TERM={term!r}: the editor, without flow control; the terminal given back")
+
+
+def flow_control_of(fd):
+    return bool(termios.tcgetattr(fd)[0] & termios.IXON)
 
 
 def hang_ups(program):
@@ -773,14 +789,12 @@ def sessions_at_every_terminal(steps):
     return case
 
 
-def at_the_editor(session):
+def at_the_editor(session, terms=("xterm",)):
     def case(program):
-        if not BUILD_HAS_EDITOR:
-            print("skipped: this build has no line editor (libedit was not found)")
-            sys.exit(SKIPPED)
-        for locale_name, locale in LOCALES.items():
-            session(program, "xterm", locale)
-            print(f"TERM='xterm', {locale_name}: passed")
+        for term in terms:
+            for locale_name, locale in LOCALES.items():
+                session(program, term, locale)
+                print(f"TERM={term!r}, {locale_name}: passed")
     return case
 
 
@@ -799,7 +813,7 @@ CASES = {
     "ctrl-c": at_the_editor(interrupted("\x03", signal.SIGINT)),
     "ctrl-backslash": at_the_editor(interrupted("\x1c", signal.SIGQUIT)),
     **{f"keys-{terminal}": keys_of(terminal) for terminal in TERMINALS},
-    "plain-reading-by-term": plain_reading_by_term,
+    "the-editor-under-any-term": the_editor_under_any_term,
     "hang-ups": hang_ups,
     "output-gone-terminal-open": output_gone_with_the_terminal_open,
     "output-piped-on": typed_with_the_output_piped_on,
@@ -815,14 +829,11 @@ def main():
     if sys.argv[1:] == ["--list"]:
         print("\n".join(CASES))
         return
-    global BUILD_HAS_EDITOR
     args = sys.argv[1:]
     if args[0] == "--emulator":
         EMULATOR.append(args[1])
         args = args[2:]
-    program, case, build = args
-    assert build in ("--with-editor", "--without-editor"), build
-    BUILD_HAS_EDITOR = build == "--with-editor"
+    program, case = args
     (WINDOWS_CASES if EMULATOR else CASES)[case](program)
     print(f"{case}: passed")
 

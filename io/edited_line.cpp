@@ -1,0 +1,119 @@
+#include "io/edited_line.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "io/text_cells.h"
+
+namespace io {
+namespace {
+
+bool isBlank(std::string_view line) {
+  return line.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+}
+
+// The cluster that begins at or holds byte `at`, or clusters.size().
+std::size_t clusterAt(const std::vector<cells::Cluster>& clusters, std::size_t at) {
+  const auto found = std::partition_point(clusters.begin(), clusters.end(),
+                                          [at](const cells::Cluster& c) { return c.end <= at; });
+  return static_cast<std::size_t>(found - clusters.begin());
+}
+
+}  // namespace
+
+void EditedLine::insert(std::string_view bytes) {
+  if (bytes.size() > kCapacity - text_.size()) return;
+  text_.insert(cursor_, bytes);
+  cursor_ += bytes.size();
+  // A character can join the cluster after it (a second regional
+  // indicator, a Hangul vowel): the cursor goes after the whole of it.
+  if (cursor_ < text_.size()) {
+    const std::vector<cells::Cluster> clusters = cells::split(text_);
+    const std::size_t holding = clusterAt(clusters, cursor_);
+    if (clusters[holding].begin < cursor_) cursor_ = clusters[holding].end;
+  }
+}
+
+std::size_t EditedLine::boundaryBefore() const {
+  if (cursor_ == 0) return 0;
+  const std::vector<cells::Cluster> clusters = cells::split(text_);
+  return clusters[clusterAt(clusters, cursor_) - 1].begin;
+}
+
+std::size_t EditedLine::boundaryAfter() const {
+  if (cursor_ == text_.size()) return cursor_;
+  const std::vector<cells::Cluster> clusters = cells::split(text_);
+  return clusters[clusterAt(clusters, cursor_)].end;
+}
+
+std::size_t EditedLine::wordStartBefore() const {
+  const std::vector<cells::Cluster> clusters = cells::split(text_);
+  std::size_t at = clusterAt(clusters, cursor_);
+  while (at > 0 && !clusters[at - 1].word) --at;
+  while (at > 0 && clusters[at - 1].word) --at;
+  return at == clusters.size() ? text_.size() : clusters[at].begin;
+}
+
+std::size_t EditedLine::wordEndAfter() const {
+  const std::vector<cells::Cluster> clusters = cells::split(text_);
+  std::size_t at = clusterAt(clusters, cursor_);
+  while (at < clusters.size() && !clusters[at].word) ++at;
+  while (at < clusters.size() && clusters[at].word) ++at;
+  return at == clusters.size() ? text_.size() : clusters[at].begin;
+}
+
+void EditedLine::left() { cursor_ = boundaryBefore(); }
+void EditedLine::right() { cursor_ = boundaryAfter(); }
+void EditedLine::wordLeft() { cursor_ = wordStartBefore(); }
+void EditedLine::wordRight() { cursor_ = wordEndAfter(); }
+
+void EditedLine::eraseBefore() {
+  const std::size_t from = boundaryBefore();
+  text_.erase(from, cursor_ - from);
+  cursor_ = from;
+}
+
+void EditedLine::eraseUnder() { text_.erase(cursor_, boundaryAfter() - cursor_); }
+
+void EditedLine::cut(std::size_t from, std::size_t to) {
+  if (from == to) return;
+  cutBuffer_.assign(text_, from, to - from);
+  text_.erase(from, to - from);
+  cursor_ = from;
+}
+
+void EditedLine::cutToEnd() { cut(cursor_, text_.size()); }
+void EditedLine::cutAll() { cut(0, text_.size()); }
+void EditedLine::cutWordBefore() { cut(wordStartBefore(), cursor_); }
+void EditedLine::cutWordAfter() { cut(cursor_, wordEndAfter()); }
+void EditedLine::putBack() { insert(cutBuffer_); }
+
+void EditedLine::recall(std::size_t entry) {
+  if (recalled_ == history_.size()) newest_ = text_;
+  recalled_ = entry;
+  text_ = entry == history_.size() ? newest_ : history_[entry];
+  cursor_ = text_.size();
+}
+
+void EditedLine::earlier() {
+  if (recalled_ > 0) recall(recalled_ - 1);
+}
+
+void EditedLine::later() {
+  if (recalled_ < history_.size()) recall(recalled_ + 1);
+}
+
+std::string EditedLine::take() {
+  std::string line;
+  line.swap(text_);
+  cursor_ = 0;
+  newest_.clear();
+  if (!isBlank(line)) {
+    if (history_.size() == kRemembered) history_.pop_front();
+    history_.push_back(line);
+  }
+  recalled_ = history_.size();
+  return line;
+}
+
+}  // namespace io

@@ -1,0 +1,194 @@
+#include "io/line_view.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace io {
+namespace {
+
+void controlSequence(int count, char final, std::string& out) {
+  out += "\x1b[";
+  if (count != 1) out += std::to_string(count);
+  out += final;
+}
+
+constexpr std::string_view kEraseBelow = "\x1b[J";
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+// Past the margin a terminal's cursor is in a state of its own, which
+// terminals treat differently: a space takes it to the next row, a carriage
+// return back, and the space goes.
+constexpr std::string_view kToTheNextRow = " \r\x1b[K";
+
+std::string_view bytesOf(const std::string& text, const cells::Cluster& c) {
+  return std::string_view(text).substr(c.begin, c.end - c.begin);
+}
+
+}  // namespace
+
+LineView::Layout LineView::layOut(std::string text) const {
+  Layout layout;
+  layout.text = std::move(text);
+  const std::string_view all(layout.text);
+  layout.clusters = cells::split(all.substr(0, promptSize_));
+  // The line's clusters apart from the prompt's: a mark typed first must
+  // not join the prompt's last character.
+  for (cells::Cluster c : cells::split(all.substr(promptSize_))) {
+    c.begin += promptSize_;
+    c.end += promptSize_;
+    layout.clusters.push_back(c);
+  }
+  layout.places.assign(layout.clusters.size() + 1, Place{0, 0});
+  Place place{0, 0};
+  // The terminal's own column as it draws: a character that takes none
+  // stays with the one before it, even at the margin.
+  int drawn = 0;
+  for (std::size_t k = 0; k < layout.clusters.size(); ++k) {
+    cells::Cluster& cluster = layout.clusters[k];
+    const bool pastTheMargin = place.column >= columns_;
+    const bool doesNotFit = cluster.width > 0 && place.column + cluster.width > columns_;
+    if (pastTheMargin || (doesNotFit && place.column > 0)) place = {place.row + 1, 0};
+    if (cluster.shown == cells::Shown::kTab) {
+      cluster.width =
+          std::min(cells::kTabStop - place.column % cells::kTabStop, columns_ - place.column);
+    }
+    layout.places[k] = place;
+    place.column += cluster.width;
+    if (cluster.width > 0) drawn = place.column;
+  }
+  layout.endsAtTheMargin = drawn >= columns_;
+  if (place.column >= columns_) place = {place.row + 1, 0};
+  layout.places.back() = place;
+  return layout;
+}
+
+void LineView::begin(std::string_view prompt, int columns, std::string& out) {
+  columns_ = std::max(columns, 1);
+  promptSize_ = prompt.size();
+  layout_ = layOut(std::string(prompt));
+  cursor_ = layout_.clusters.size();
+  at_ = 0;
+  drawFrom(0, out);
+}
+
+void LineView::drawFrom(std::size_t first, std::string& out) {
+  const std::size_t end = layout_.clusters.size();
+  if (cursorMoves_) out += kEraseBelow;
+  for (std::size_t k = first; k < end; ++k) {
+    const cells::Cluster& cluster = layout_.clusters[k];
+    cells::appendShown(layout_.text, cluster, cluster.width, out);
+  }
+  if (cursorMoves_ && layout_.endsAtTheMargin && first < end) out += kToTheNextRow;
+  at_ = end;
+}
+
+void LineView::moveTo(const Layout& layout, std::size_t cluster, std::string& out) {
+  if (cluster == at_) return;
+  const Place from = layout.places[at_];
+  const Place to = layout.places[cluster];
+  std::size_t retyped = at_;
+  if (from.row != to.row || cluster < at_) {
+    // A terminal that cannot move the cursor is only ever asked to within
+    // its row.
+    if (cursorMoves_ && to.row < from.row) controlSequence(from.row - to.row, 'A', out);
+    if (cursorMoves_ && to.row > from.row) controlSequence(to.row - from.row, 'B', out);
+    out += '\r';
+    retyped = cluster;
+    while (retyped > 0 && layout.places[retyped - 1].row == to.row) --retyped;
+  }
+  for (; retyped < cluster; ++retyped) {
+    const cells::Cluster& c = layout.clusters[retyped];
+    cells::appendShown(layout.text, c, c.width, out);
+  }
+  at_ = cluster;
+}
+
+bool LineView::onTheCursorsRow(const Layout& old, std::size_t first) const {
+  const int row = old.places[at_].row;
+  const bool appended = at_ == old.clusters.size() && cursor_ == layout_.clusters.size();
+  return old.places[first].row == row && old.places.back().row == row &&
+         (appended || layout_.places[cursor_].row == layout_.places.back().row);
+}
+
+void LineView::show(std::string_view line, std::size_t cursor, std::string& out) {
+  std::string text(layout_.text, 0, promptSize_);
+  text.append(line);
+  Layout old = std::exchange(layout_, layOut(std::move(text)));
+  const std::size_t common = std::min(old.clusters.size(), layout_.clusters.size());
+  std::size_t first = 0;
+  while (first < common &&
+         bytesOf(old.text, old.clusters[first]) == bytesOf(layout_.text, layout_.clusters[first])) {
+    ++first;
+  }
+  const auto holding = std::partition_point(
+      layout_.clusters.begin(), layout_.clusters.end(),
+      [end = promptSize_ + cursor](const cells::Cluster& c) { return c.end <= end; });
+  cursor_ = static_cast<std::size_t>(holding - layout_.clusters.begin());
+  if (!cursorMoves_ && !onTheCursorsRow(old, first)) {
+    drawAgainBelow(out);
+    return;
+  }
+  // Up to where the old and the new agree the screen stands as it is.
+  moveTo(old, first, out);
+  if (first < old.clusters.size() || first < layout_.clusters.size()) drawFrom(first, out);
+  const Place oldEnd = old.places.back();
+  const Place newEnd = layout_.places.back();
+  if (!cursorMoves_ && oldEnd.row == newEnd.row && oldEnd.column > newEnd.column) {
+    // Spaces over what is left of the old line, and back to the row's start.
+    out.append(static_cast<std::size_t>(oldEnd.column - newEnd.column), ' ');
+    out += '\r';
+    at_ = layout_.clusters.size();
+    while (at_ > 0 && layout_.places[at_ - 1].row == newEnd.row) --at_;
+  }
+  moveTo(layout_, cursor_, out);
+}
+
+void LineView::drawAll(std::string& out) {
+  at_ = 0;
+  drawFrom(0, out);
+  moveTo(layout_, cursor_, out);
+}
+
+void LineView::drawAgainBelow(std::string& out) {
+  leave(true, out);
+  drawAll(out);
+}
+
+void LineView::resize(int columns, std::string& out) {
+  // Back to the first row as the terminal drew them at the old width.
+  const int row = layout_.places[at_].row;
+  columns_ = std::max(columns, 1);
+  std::string text = std::move(layout_.text);
+  if (!cursorMoves_) {
+    layout_ = layOut(std::move(text));
+    drawAgainBelow(out);
+    return;
+  }
+  if (row > 0) controlSequence(row, 'A', out);
+  out += '\r';
+  layout_ = layOut(std::move(text));
+  drawAll(out);
+}
+
+void LineView::drawAgainHere(int columns, std::string& out) {
+  columns_ = std::max(columns, 1);
+  layout_ = layOut(std::move(layout_.text));
+  out += '\r';
+  drawAll(out);
+}
+
+void LineView::clearScreen(std::string& out) {
+  if (!cursorMoves_) {
+    drawAgainBelow(out);
+    return;
+  }
+  out += kClearScreen;
+  drawAll(out);
+}
+
+void LineView::leave(bool newLine, std::string& out) {
+  moveTo(layout_, layout_.clusters.size(), out);
+  // A line that reached the margin has the cursor on the row below already.
+  if (newLine && !(cursorMoves_ && layout_.endsAtTheMargin)) out += "\r\n";
+}
+
+}  // namespace io

@@ -1,0 +1,60 @@
+// A POSIX terminal while a line is typed at it (io/line_editor.h): its
+// modes, its width, and the signals that come meanwhile.
+//
+// For its lifetime an EditingModes takes the terminal out of its own line
+// mode: no echo, no line of its own, every byte as it comes (no CR
+// translated, no eighth bit stripped, no Ctrl-V or Ctrl-O of its own), and
+// no flow control, so that Ctrl-S cannot freeze the screen. Ctrl-C,
+// Ctrl-\ and Ctrl-Z still give their signals. When it goes, the terminal is as it
+// was found.
+//
+// The signals are held back but while the program waits for a key, so each
+// one is answered between two keys, never in the middle of drawing:
+//   - a resize (SIGWINCH), and a continue (SIGCONT) after a stop the program
+//     did not ask for, are told to the caller;
+//   - Ctrl-Z (SIGTSTP) is told to the caller, which then stop()s: the modes
+//     as found for the stop, the editor's again once continued;
+//   - Ctrl-C, Ctrl-\, a hang-up or a termination request are told to the
+//     caller, which then endBy()s the signal: the terminal as found, and the
+//     program ended by the signal as it would have been without the editor.
+// A signal the program was started with ignored stays ignored.
+#ifndef STUDENT_REGISTER_IO_TERMINAL_H_
+#define STUDENT_REGISTER_IO_TERMINAL_H_
+
+namespace io::terminal {
+
+// Whether the terminal can be trusted to move its cursor: TERM names a
+// terminal, and not "dumb". Nothing else of TERM is read.
+bool cursorMoves();
+
+class EditingModes {
+ public:
+  explicit EditingModes(int fd);
+  ~EditingModes();
+
+  EditingModes(const EditingModes&) = delete;
+  EditingModes& operator=(const EditingModes&) = delete;
+
+  // Whether the terminal took the modes.
+  bool taken() const { return taken_; }
+
+  // The terminal's width in columns (80 when it does not say).
+  int columns() const;
+
+  enum class Event { kKeys, kResized, kContinued, kStopAsked, kEndAsked };
+  // Waits until a key is there to read or a signal has come.
+  Event wait();
+
+  // Stops the program as Ctrl-Z asks; returns once it is continued.
+  void stop();
+  // Ends the program by the signal that asked for its end.
+  [[noreturn]] void endBy();
+
+ private:
+  int fd_;
+  bool taken_ = false;
+};
+
+}  // namespace io::terminal
+
+#endif  // STUDENT_REGISTER_IO_TERMINAL_H_

@@ -1,0 +1,149 @@
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "io/terminal.h"
+
+namespace io::terminal {
+namespace {
+
+constexpr int kWatched[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int kSignals = 65;
+
+// What the terminal and the signals were before the editor took them. Only
+// one line is edited at a time; a handler can reach nothing else.
+struct Found {
+  termios modes;
+  sigset_t mask;
+  struct sigaction actions[kSignals];
+  bool handled[kSignals];
+};
+Found found;
+volatile std::sig_atomic_t arrived[kSignals];
+int ending = 0;
+
+void note(int signal) { arrived[signal] = 1; }
+
+bool take(int signal) {
+  if (arrived[signal] == 0) return false;
+  arrived[signal] = 0;
+  return true;
+}
+
+template <typename Signals>
+sigset_t setOf(const Signals& signals) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : signals) sigaddset(&set, signal);
+  return set;
+}
+
+sigset_t watched() { return setOf(kWatched); }
+
+void handle(int signal) {
+  struct sigaction action {};
+  action.sa_handler = &note;
+  action.sa_mask = watched();
+  sigaction(signal, &action, nullptr);
+}
+
+void leaveToTheSystem(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigaction(signal, &action, nullptr);
+}
+
+termios editing(termios modes) {
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+}  // namespace
+
+bool cursorMoves() {
+  const char* name = std::getenv("TERM");
+  return name != nullptr && *name != '\0' && std::strcmp(name, "dumb") != 0;
+}
+
+EditingModes::EditingModes(int fd) : fd_(fd) {
+  if (::tcgetattr(fd_, &found.modes) != 0) return;
+  const sigset_t signals = watched();
+  sigprocmask(SIG_BLOCK, &signals, &found.mask);
+  for (const int signal : kWatched) {
+    arrived[signal] = 0;
+    sigaction(signal, nullptr, &found.actions[signal]);
+    found.handled[signal] = found.actions[signal].sa_handler != SIG_IGN;
+    if (found.handled[signal]) handle(signal);
+  }
+  const termios modes = editing(found.modes);
+  taken_ = ::tcsetattr(fd_, TCSADRAIN, &modes) == 0;
+}
+
+EditingModes::~EditingModes() {
+  if (taken_) ::tcsetattr(fd_, TCSADRAIN, &found.modes);
+  for (const int signal : kWatched) sigaction(signal, &found.actions[signal], nullptr);
+  sigprocmask(SIG_SETMASK, &found.mask, nullptr);
+}
+
+int EditingModes::columns() const {
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+EditingModes::Event EditingModes::wait() {
+  for (;;) {
+    for (const int signal : kEnding) {
+      if (take(signal)) {
+        ending = signal;
+        return Event::kEndAsked;
+      }
+    }
+    if (take(SIGTSTP)) return Event::kStopAsked;
+    if (take(SIGCONT)) return Event::kContinued;
+    if (take(SIGWINCH)) return Event::kResized;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd_, &readable);
+    const int ready = ::pselect(fd_ + 1, &readable, nullptr, nullptr, nullptr, &found.mask);
+    // A fault is the read's to tell.
+    if (ready > 0 || errno != EINTR) return Event::kKeys;
+  }
+}
+
+void EditingModes::stop() {
+  ::tcsetattr(fd_, TCSADRAIN, &found.modes);
+  leaveToTheSystem(SIGTSTP);
+  const sigset_t stopAndGoOn = setOf(std::initializer_list<int>{SIGTSTP, SIGCONT});
+  raise(SIGTSTP);
+  // Stopped here, until continued.
+  sigprocmask(SIG_UNBLOCK, &stopAndGoOn, nullptr);
+  sigprocmask(SIG_BLOCK, &stopAndGoOn, nullptr);
+  take(SIGCONT);
+  handle(SIGTSTP);
+  const termios modes = editing(found.modes);
+  ::tcsetattr(fd_, TCSADRAIN, &modes);
+}
+
+void EditingModes::endBy() {
+  ::tcsetattr(fd_, TCSADRAIN, &found.modes);
+  leaveToTheSystem(ending);
+  const sigset_t signal = setOf(std::initializer_list<int>{ending});
+  raise(ending);
+  sigprocmask(SIG_UNBLOCK, &signal, nullptr);
+  std::_Exit(128 + ending);
+}
+
+}  // namespace io::terminal

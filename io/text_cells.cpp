@@ -1,0 +1,101 @@
+#include "io/text_cells.h"
+
+#include <utf8proc.h>
+
+#include "io/utf8.h"
+
+namespace io::cells {
+namespace {
+
+bool isC0OrDelete(char32_t c) { return c < 0x20 || c == 0x7F; }
+bool isC1(char32_t c) { return c >= 0x80 && c < 0xA0; }
+
+bool beginsAWord(char32_t c) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A character that is a cluster of its own however it is drawn.
+Cluster alone(std::size_t begin, std::size_t end, char32_t c) {
+  if (c == '\t') return {begin, end, 0, Shown::kTab, false};
+  if (isC0OrDelete(c)) return {begin, end, 2, Shown::kCaret, false};
+  return {begin, end, 1, Shown::kMasked, false};
+}
+
+}  // namespace
+
+int columnsOf(char32_t character) {
+  const auto c = static_cast<utf8proc_int32_t>(character);
+  if (utf8proc_category(c) == UTF8PROC_CATEGORY_MC) return 1;
+  return utf8proc_charwidth(c);
+}
+
+std::vector<Cluster> split(std::string_view text) {
+  std::vector<Cluster> clusters;
+  utf8proc_int32_t state = 0;
+  char32_t previous = 0;
+  bool joinable = false;  // whether the last cluster may take the next character
+  for (std::size_t at = 0; at < text.size();) {
+    const utf8::Decoded decoded = utf8::decode(text.substr(at));
+    if (decoded.length <= 0) {
+      // A byte that begins no character, or a character the text cuts off,
+      // which a person typing it sees as one byte: one of its own.
+      clusters.push_back({at, at + 1, 1, Shown::kMasked, true});
+      ++at;
+      joinable = false;
+      continue;
+    }
+    const auto length = static_cast<std::size_t>(decoded.length);
+    const char32_t c = decoded.character;
+    if (isC0OrDelete(c) || isC1(c)) {
+      clusters.push_back(alone(at, at + length, c));
+      joinable = false;
+    } else if (joinable &&
+               !utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                 static_cast<utf8proc_int32_t>(c), &state)) {
+      clusters.back().end = at + length;
+      clusters.back().width += columnsOf(c);
+    } else {
+      if (!joinable) state = 0;
+      clusters.push_back({at, at + length, columnsOf(c), Shown::kAsItIs, beginsAWord(c)});
+      joinable = true;
+    }
+    previous = c;
+    at += length;
+  }
+  return clusters;
+}
+
+void appendShown(std::string_view text, const Cluster& cluster, int width, std::string& out) {
+  switch (cluster.shown) {
+    case Shown::kAsItIs:
+      out.append(text.substr(cluster.begin, cluster.end - cluster.begin));
+      return;
+    case Shown::kCaret:
+      out += '^';
+      out += static_cast<char>(text[cluster.begin] ^ 0x40);
+      return;
+    case Shown::kMasked:
+      out += '?';
+      return;
+    case Shown::kTab:
+      out.append(static_cast<std::size_t>(width), ' ');
+      return;
+  }
+}
+
+}  // namespace io::cells
