@@ -59,17 +59,22 @@ from lifeline import tied
 COLUMNS, ROWS = 100, 50
 FAREWELL = b"Thank You for using my Program! BYE!!!!!!!\n"
 MENU_PROMPT = b"Please make your selection between (0-7):"
-LEFT, RIGHT, UP, HOME, DELETE, BACKSPACE = "\x1b[D", "\x1b[C", "\x1b[A", "\x01", "\x1b[3~", "\x7f"
+LEFT, RIGHT, UP, HOME, END, DELETE, BACKSPACE = \
+    "\x1b[D", "\x1b[C", "\x1b[A", "\x01", "\x05", "\x1b[3~", "\x7f"
 CTRL_D, CTRL_L, CTRL_V, ESC = "\x04", "\x0c", "\x16", "\x1b"
 
 # What runs the program (Wine, for the Windows build).
 EMULATOR = []
 SKIPPED = 77
 
-LOCALES = {"LC_ALL=C": {"LC_ALL": "C"}, "no locale": {}, "C.UTF-8": {"LC_ALL": "C.UTF-8"}}
+# The last with the system's compiled locales out of reach, as in a minimal
+# container: C.UTF-8 asked for, and not there.
+LOCALES = {"LC_ALL=C": {"LC_ALL": "C"}, "no locale": {}, "C.UTF-8": {"LC_ALL": "C.UTF-8"},
+           "no compiled locale": {"LC_ALL": "C.UTF-8", "LOCPATH": "/nonexistent"}}
 # A terminal the machine has no description of, as over ssh from one the
 # server does not know.
 UNKNOWN_TERM = "no-such-terminal-9000"
+EVERY_TERM = ("xterm", UNKNOWN_TERM, "dumb", None)
 
 
 def environment(term, locale):
@@ -268,12 +273,12 @@ class Session:
     """The program with both ends on one pseudo-terminal, driven by pexpect;
     standard error goes to a file of its own."""
 
-    def __init__(self, program, term, locale=None, rows=ROWS):
+    def __init__(self, program, term, locale=None, rows=ROWS, command=None):
         # Opened by name in the child: pexpect closes the descriptors it was
         # not told of before this runs.
         self.errors = tempfile.NamedTemporaryFile()
         path = self.errors.name
-        command = [*EMULATOR, program]
+        command = command or [*EMULATOR, program]
         self.child = pexpect.spawn(command[0], command[1:], env=environment(term, locale or {}),
                                    dimensions=(rows, COLUMNS),
                                    preexec_fn=tied(lambda: os.dup2(os.open(path, os.O_WRONLY), 2)))
@@ -405,6 +410,38 @@ WHERE_A_LINE_ENDS = [
     edited("3 5254" + CTRL_D, "3 5254"),
     edited("3 8854" + LEFT + LEFT, "3 8854"),
     END_OF_INPUT]
+# Names with combining marks, edited at both ends and in the middle: every
+# key takes a letter with its marks whole, and the screen shows them.
+HINDI, THAI, ARABIC = "प्रियंका", "สมศรี", "مُحَمَّد"
+MARKS = [
+    *typed("1", "906"),
+    edited(HINDI + HOME + "A" + END + LEFT + LEFT + BACKSPACE, "Aप्यंका"),
+    edited(THAI + HOME + DELETE + END + "X" + HOME + RIGHT + "Y", "มYศรีX"),
+    *typed("5550006", "1", "907"),
+    edited(ARABIC + LEFT + LEFT + "Z" + HOME + DELETE, "حَZمَّد"),
+    # A decomposed accent: Left never stops between the letter and it.
+    edited("ae\u0301b" + LEFT + LEFT + "X" + END + BACKSPACE + "e" + "\u0301", "aXe\u0301e\u0301"),
+    *typed("5550007", "3 906", "3 907", "5", "0")]
+# Keys that mean nothing to a line do nothing, and take no key after them:
+# Alt-x (no command line), Ctrl-X (no prefix), Alt-3 (no count), Ctrl-Space,
+# Ctrl-S and Ctrl-Q (no flow control), Down on a new line (which keeps it);
+# nor does Ctrl-Y put back what Backspace, Delete or Ctrl-D erased.
+ALT_X, CTRL_X, ALT_3, CTRL_SPACE, CTRL_S, CTRL_Q, CTRL_Y = \
+    "\x1bx", "\x18", "\x1b3", "\x00", "\x13", "\x11", "\x19"
+DOWN = "\x1b[B"
+NOTHING_ELSE_IS_LIVE = [
+    edited("3 514x2" + LEFT + BACKSPACE + CTRL_Y, "3 5142"),
+    edited("3 52x54" + LEFT * 3 + DELETE + CTRL_Y, "3 5254"),
+    edited("3 88x54" + LEFT * 3 + CTRL_D + CTRL_Y, "3 8854"),
+    edited("3 " + ALT_X + CTRL_X + "4" + ALT_3 + "8" + CTRL_SPACE + "4" + CTRL_S + CTRL_Q + "8",
+           "3 4848"),
+    edited("3 11" + DOWN + "10", "3 1110"),
+    *typed("0")]
+# A line that ends at the right margin: the cursor goes on at the start of
+# the row below, and Enter leaves no empty row.
+AT_THE_MARGIN = [*typed("1", "908"),
+                 edited("m" * 73 + BACKSPACE + LEFT + "n" + DELETE, "m" * 71 + "n"),
+                 *typed("Lee", "5550008", "3 908", "0")]
 # Lines the editor draws again: one wider than the terminal, and Up from a
 # short line to that longer one (Ctrl-L has a case of its own).
 WIDE_LINE = "3 5142 " + "y" * 120
@@ -425,6 +462,13 @@ XTERM_KEYS = {
     "Ctrl-Y": "\x19", "Insert": "\x1b[2~", "Page Up": "\x1b[5~", "Page Down": "\x1b[6~", "F1": "\x1bOP",
     "F5": "\x1b[15~", "F12": "\x1b[24~", "Shift-F5": "\x1b[15;2~", "Ctrl-F1": "\x1b[1;5P",
     "Shift-Up": "\x1b[1;2A", "Keypad 5, application mode": "\x1bOu",
+    "Keypad Enter, application mode": "\x1bOM", "Keypad comma, application mode": "\x1bOl",
+    "Keypad minus, application mode": "\x1bOm",
+    # Left on by a program before: a mouse report, a space among its bytes,
+    # and replies to queries of the terminal.
+    "Mouse click": "\x1b[M !!", "Mouse click, SGR": "\x1b[<0;12;5M",
+    "Colour reply": "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", "Title reply": "\x1b]l title\x07",
+    "Status reply": "\x1bP1$r0m\x1b\\", "Graphics reply": "\x1b_Gi=1;OK\x1b\\",
 }
 TERMINALS = {
     "xterm": (("xterm-256color", "screen"), XTERM_KEYS),
@@ -444,7 +488,15 @@ TERMINALS = {
         "Home": "\x1b[7~", "End": "\x1b[8~", "Delete": "\x1b[3~", "Left": "\x1b[D",
         "Ctrl-Left": "\x1bOd", "Ctrl-Right": "\x1bOc", "Alt-Left": "\x1b\x1b[D",
         "Alt-Right": "\x1b\x1b[C", "Alt-f": "\x1bf", "F1": "\x1b[11~", "F5": "\x1b[15~",
-        "Shift-Up": "\x1b[a", "Insert": "\x1b[2~"}),
+        "Shift-Up": "\x1b[a", "Insert": "\x1b[2~", "Shift-Home": "\x1b[7$",
+        "Shift-End": "\x1b[8$", "Shift-Delete": "\x1b[3$", "Shift-F1": "\x1b[11$",
+        "Ctrl-Home": "\x1b[7^"}),
+    "st": (("st-256color", "xterm"), {
+        "Home": "\x1b[H", "End": "\x1b[4~", "Delete": "\x1b[P", "Ctrl-Left": "\x1b[1;5D",
+        "Shift-Delete": "\x1b[2K", "Insert": "\x1b[4h"}),
+    "iterm2": (("xterm-256color", "vt100"), {
+        "Option-Left": "\x1b[1;9D", "Option-Right": "\x1b[1;9C", "Home": "\x1b[H",
+        "Delete": "\x1b[3~", "Shift-Option-Up": "\x1b[1;10A"}),
     "linux": (("linux", "vt100"), {
         "Home": "\x1b[1~", "End": "\x1b[4~", "Delete": "\x1b[3~", "Left": "\x1b[D",
         "Ctrl-W": "\x17", "F1": "\x1b[[A", "F5": "\x1b[[E", "F6": "\x1b[17~",
@@ -461,6 +513,13 @@ def key_step(name, key, record):
     all_but_last, last = line[:-1], line[-1]
     if name == "Keypad 5, application mode":
         return edited(all_but_last + key, all_but_last + "5")
+    # The keypad's comma in the name, its minus before the phone number.
+    if name == "Keypad comma, application mode":
+        return edited(line.replace(" ab ", f" a{key}b "), line.replace(" ab ", " a,b "))
+    if name == "Keypad minus, application mode":
+        return edited(line.replace(" 555", f" {key}555"), line.replace(" 555", " -555"))
+    if name == "Keypad Enter, application mode":
+        return Step((line + key).encode(), line.encode())
     words = line.split(" ")
     ways = {
         "Home": (line[2:] + key + "1 "),
@@ -479,7 +538,8 @@ def key_step(name, key, record):
     meaning = {
         "Home": "Home", "End": "End", "Delete": "Delete", "Left": "Left", "Ctrl-Left": "Word left",
         "Ctrl-Right": "Word right", "Alt-Left": "Word left", "Alt-Right": "Word right",
-        "Alt-b": "Word left", "Alt-f": "Word right", "Alt-Backspace": "Word back deleted",
+        "Alt-b": "Word left", "Alt-f": "Word right", "Option-Left": "Word left",
+        "Option-Right": "Word right", "Alt-Backspace": "Word back deleted",
         "Ctrl-W": "Word back deleted", "Alt-d": "Word on deleted", "Ctrl-U": "Line cut",
         "Ctrl-Y": "Cut put back",
     }.get(name.replace(", application mode", ""), "Nothing")
@@ -550,6 +610,146 @@ def cursor_over_wide_characters(program, term, locale):
     session.type(CTRL_D + "\n" + CTRL_D)
     status = session.finish()
     assert status == 0, status
+
+
+def rendered(pieces, rows=ROWS):
+    """A screen fed `pieces` in turn: bytes as a terminal gets them, or a
+    width the screen is then made."""
+    screen = Screen(rows)
+    stream = pyte.ByteStream(screen)
+    for piece in pieces:
+        if isinstance(piece, int):
+            screen.resize(rows, piece)
+        else:
+            stream.feed(piece)
+    return screen
+
+
+def shown_after(program, lines, count):
+    """What the screen has been sent before the program waits for line
+    `count` + 1, each typed line after its prompt, split where the prompt it
+    waits under begins, as a terminal gets it."""
+    output = Expected(program, typed(*lines)).waiting_after(0) + \
+        typed_after_prompts(program, lines, 0, count)
+    start = output.rfind(b"\n") + 1
+    return terminal_bytes(as_shown(output[:start])), output[start:]
+
+
+def resized_twice_while_typing(program, term, locale):
+    """A name wider than the terminal is typed at 100 columns; the terminal
+    is made 60 wide, then 80, as a person drags its window. Each time the
+    prompt and the line are drawn whole at the new width where they began,
+    with no stale row (the rows above clipped as the terminal clips them);
+    then the line is edited at both ends, and Enter gives what the screen
+    showed."""
+    name = "é" * 50 + "李" * 20 + "a" * 30
+    lines = ("1", "909", "Q" + name + "Z", "Lee 5550009 3 909 0")
+    session = Session(program, term, locale)
+    expected = Expected(program, typed(*lines))
+    for count in range(2):
+        session.shows(*expected.view(count))
+        session.type(lines[count] + "\n")
+    session.shows(*expected.view(2))
+    session.type(name)
+    session.shows(*expected.view(2, typing=name.encode()))
+    above, prompt = shown_after(program, lines, 2)
+    widths = []
+    for width in (60, 80):
+        widths.append(width)
+        session.screen.resize(ROWS, width)
+        session.child.setwinsize(ROWS, width)
+        session.shows(view(rendered([above, *widths, prompt + name.encode()])), ())
+    session.type(HOME + "Q" + END + "Z")
+    session.shows(view(rendered([above, *widths, prompt + lines[2].encode()])), ())
+    session.type("\n")
+    after = typed_after_prompts(program, lines, 2, 3)
+    session.shows(view(rendered([above, *widths, prompt, terminal_bytes(as_shown(after))])), ())
+    session.type(lines[3] + "\n")
+    status = session.finish()
+    assert status == 0, status
+    after = typed_after_prompts(program, lines, 2, len(lines))
+    wanted = view(rendered([above, *widths, prompt, terminal_bytes(as_shown(after))]))
+    got = view(session.screen)
+    assert got == wanted, difference(got, wanted)
+
+
+def typed_after_prompts(program, lines, count, upto):
+    """The output from the prompt of line `count` + 1 on, with the lines up to
+    `upto` typed, each after the prompt that waited for it."""
+    expected = Expected(program, typed(*lines))
+    shown = expected.waiting_after(count)
+    out = b""
+    for n in range(count, upto):
+        waiting = expected.waiting_after(n + 1) if n + 1 < len(lines) else \
+            piped(program, expected.lines)
+        out += expected.lines[n] + b"\n" + waiting[len(shown):]
+        shown = waiting
+    return out
+
+
+# A shell with job control, as far as a stop needs one: it starts the
+# program in a process group of its own in the terminal's foreground, and
+# when the program stops, takes the terminal back, says so, reads a line
+# ("fg"), names the job and continues it in the foreground.
+JOB_SHELL = r"""
+import ctypes, os, signal, sys
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+job = os.fork()
+if job == 0:
+    ctypes.CDLL(None).prctl(1, signal.SIGKILL)
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpgrp())
+    os.execv(sys.argv[1], sys.argv[1:])
+os.setpgid(job, job)
+while True:
+    try:
+        os.tcsetpgrp(0, job)
+    except OSError:
+        pass
+    _, status = os.waitpid(job, os.WUNTRACED)
+    if not os.WIFSTOPPED(status):
+        break
+    os.tcsetpgrp(0, os.getpgrp())
+    os.write(1, b"\n[1]+  Stopped\n$ ")
+    sys.stdin.readline()
+    os.write(1, b"student_register\n")
+    os.killpg(job, signal.SIGCONT)
+sys.exit(os.waitstatus_to_exitcode(status))
+"""
+STOPPED, FG = b"\r\n[1]+  Stopped\r\n$ ", b"fg\r\nstudent_register\r\n"
+
+
+def stopped_and_continued(program, term, locale):
+    """Ctrl-Z in the middle of a line: the terminal is the shell's again, in
+    its own line mode with echo, and the shell's words go below the line.
+    At `fg` the editor has the terminal again, and the prompt and the line
+    are drawn again on the row the shell left the cursor on; the line goes
+    on from there, and Enter gives what the screen shows."""
+    lines = ("3 5142", "0")
+    session = Session(program, term, locale,
+                      command=[sys.executable, "-c", JOB_SHELL, program])
+    expected = Expected(program, typed(*lines))
+    session.shows(*expected.view(0))
+    session.type("3 51")
+    session.shows(*expected.view(0, typing=b"3 51"))
+    session.child.send("\x1a")
+    above, prompt = shown_after(program, lines, 0)
+    session.shows(view(rendered([above, prompt + b"3 51" + STOPPED])), ())
+    assert session.modes() == (True, True), session.modes()
+    session.child.send("fg\n")
+    session.shows(view(rendered([above, prompt + b"3 51" + STOPPED + FG + prompt + b"3 51"])), ())
+    session.type("42\n")
+    after = typed_after_prompts(program, lines, 0, 1)
+    session.shows(view(rendered([above, prompt + b"3 51" + STOPPED + FG + prompt,
+                                 terminal_bytes(as_shown(after))])), ())
+    session.type("0\n")
+    status = session.finish()
+    assert status == 0, status
+    after = typed_after_prompts(program, lines, 0, 2)
+    wanted = view(rendered([above, prompt + b"3 51" + STOPPED + FG + prompt,
+                            terminal_bytes(as_shown(after))]))
+    got = view(session.screen)
+    assert got == wanted, difference(got, wanted)
 
 
 def interrupted(key, sig):
@@ -805,8 +1005,13 @@ CASES = {
     "ends-with-ctrl-d": sessions_at_every_terminal(ENDS_WITH_CTRL_D),
     "escape-in-a-name": sessions_at_every_terminal(ESCAPE_IN_A_NAME),
     "wider-than-the-terminal": sessions_at_every_terminal(WIDER_THAN_THE_TERMINAL),
-    "editing": at_the_editor(session_of(EDITING)),
-    "where-a-line-ends": at_the_editor(session_of(WHERE_A_LINE_ENDS)),
+    "editing": at_the_editor(session_of(EDITING), EVERY_TERM),
+    "where-a-line-ends": at_the_editor(session_of(WHERE_A_LINE_ENDS), EVERY_TERM),
+    "marks": at_the_editor(session_of(MARKS), EVERY_TERM),
+    "nothing-else-is-live": at_the_editor(session_of(NOTHING_ELSE_IS_LIVE), EVERY_TERM),
+    "at-the-margin": at_the_editor(session_of(AT_THE_MARGIN), ("xterm", UNKNOWN_TERM)),
+    "resized-twice": at_the_editor(resized_twice_while_typing, ("xterm", UNKNOWN_TERM)),
+    "stopped-and-continued": at_the_editor(stopped_and_continued, ("xterm", "dumb")),
     "redrawn": at_the_editor(session_of(REDRAWN)),
     "ctrl-l": at_the_editor(ctrl_l_redraws_the_prompt_once),
     "cursor-over-wide-characters": at_the_editor(cursor_over_wide_characters),
