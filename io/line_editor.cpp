@@ -72,10 +72,13 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
           modes.stop();
           view_.drawAgainHere(modes.columns(), drawing_);
           break;
+        // The program ends by its signal here, before a count of coverage
+        // is written. GCOVR_EXCL_START
         case terminal::EditingModes::Event::kEndAsked:
           view_.leave(false, drawing_);
           send();
           modes.endBy();
+          // GCOVR_EXCL_STOP
       }
       if (!send()) return Typed::kFailed;
     }

@@ -81,20 +81,30 @@ void LineView::drawFrom(std::size_t first, std::string& out) {
   at_ = end;
 }
 
+LineView::Place LineView::placeOf(const Layout& layout, std::size_t cluster) const {
+  // Past the margin a terminal that cannot move the cursor keeps it on the
+  // row it filled: nothing took it to the next.
+  if (!cursorMoves_ && cluster == layout.clusters.size() && layout.endsAtTheMargin) {
+    return {layout.places.back().row - 1, columns_};
+  }
+  return layout.places[cluster];
+}
+
 void LineView::moveTo(const Layout& layout, std::size_t cluster, std::string& out) {
   if (cluster == at_) return;
-  const Place from = layout.places[at_];
-  const Place to = layout.places[cluster];
+  const Place from = placeOf(layout, at_);
+  const Place to = placeOf(layout, cluster);
   std::size_t retyped = at_;
-  if (from.row != to.row || cluster < at_) {
-    // A terminal that cannot move the cursor is only ever asked to within
-    // its row.
-    if (cursorMoves_ && to.row < from.row) controlSequence(from.row - to.row, 'A', out);
-    if (cursorMoves_ && to.row > from.row) controlSequence(to.row - from.row, 'B', out);
+  if (cluster < at_ || (from.row != to.row && cursorMoves_)) {
+    // A terminal that cannot move its cursor up keeps it where it is.
+    if (to.row < from.row && !cursorMoves_) return;
+    if (to.row < from.row) controlSequence(from.row - to.row, 'A', out);
+    if (to.row > from.row) controlSequence(to.row - from.row, 'B', out);
     out += '\r';
     retyped = cluster;
     while (retyped > 0 && layout.places[retyped - 1].row == to.row) --retyped;
   }
+  // On, by the same text again, which the terminal advances over as it did.
   for (; retyped < cluster; ++retyped) {
     const cells::Cluster& c = layout.clusters[retyped];
     cells::appendShown(layout.text, c, c.width, out);
@@ -102,11 +112,14 @@ void LineView::moveTo(const Layout& layout, std::size_t cluster, std::string& ou
   at_ = cluster;
 }
 
-bool LineView::onTheCursorsRow(const Layout& old, std::size_t first) const {
-  const int row = old.places[at_].row;
-  const bool appended = at_ == old.clusters.size() && cursor_ == layout_.clusters.size();
-  return old.places[first].row == row && old.places.back().row == row &&
-         (appended || layout_.places[cursor_].row == layout_.places.back().row);
+bool LineView::fromTheCursorsRow(const Layout& old, std::size_t first) const {
+  const Place here = placeOf(old, at_);
+  const Place oldEnd = placeOf(old, old.clusters.size());
+  const Place newEnd = placeOf(layout_, layout_.clusters.size());
+  const bool reachable = first >= at_ || placeOf(old, first).row == here.row;
+  // What is left of the old line past the new one is covered within its row.
+  const bool covered = oldEnd.row == newEnd.row || oldEnd.row < newEnd.row;
+  return reachable && covered;
 }
 
 void LineView::show(std::string_view line, std::size_t cursor, std::string& out) {
@@ -123,15 +136,16 @@ void LineView::show(std::string_view line, std::size_t cursor, std::string& out)
       layout_.clusters.begin(), layout_.clusters.end(),
       [end = promptSize_ + cursor](const cells::Cluster& c) { return c.end <= end; });
   cursor_ = static_cast<std::size_t>(holding - layout_.clusters.begin());
-  if (!cursorMoves_ && !onTheCursorsRow(old, first)) {
-    drawAgainBelow(out);
+  if (!cursorMoves_ && !fromTheCursorsRow(old, first)) {
+    toANewRow(old, out);
+    drawAll(out);
     return;
   }
   // Up to where the old and the new agree the screen stands as it is.
   moveTo(old, first, out);
   if (first < old.clusters.size() || first < layout_.clusters.size()) drawFrom(first, out);
-  const Place oldEnd = old.places.back();
-  const Place newEnd = layout_.places.back();
+  const Place oldEnd = placeOf(old, old.clusters.size());
+  const Place newEnd = placeOf(layout_, layout_.clusters.size());
   if (!cursorMoves_ && oldEnd.row == newEnd.row && oldEnd.column > newEnd.column) {
     // Spaces over what is left of the old line, and back to the row's start.
     out.append(static_cast<std::size_t>(oldEnd.column - newEnd.column), ' ');
@@ -148,24 +162,22 @@ void LineView::drawAll(std::string& out) {
   moveTo(layout_, cursor_, out);
 }
 
-void LineView::drawAgainBelow(std::string& out) {
-  leave(true, out);
-  drawAll(out);
+void LineView::toANewRow(const Layout& layout, std::string& out) {
+  moveTo(layout, layout.clusters.size(), out);
+  out += "\r\n";
 }
 
 void LineView::resize(int columns, std::string& out) {
-  // Back to the first row as the terminal drew them at the old width.
-  const int row = layout_.places[at_].row;
-  columns_ = std::max(columns, 1);
-  std::string text = std::move(layout_.text);
-  if (!cursorMoves_) {
-    layout_ = layOut(std::move(text));
-    drawAgainBelow(out);
-    return;
+  if (cursorMoves_) {
+    // Back to the first row as the terminal drew them at the old width.
+    const int row = layout_.places[at_].row;
+    if (row > 0) controlSequence(row, 'A', out);
+    out += '\r';
+  } else {
+    toANewRow(layout_, out);
   }
-  if (row > 0) controlSequence(row, 'A', out);
-  out += '\r';
-  layout_ = layOut(std::move(text));
+  columns_ = std::max(columns, 1);
+  layout_ = layOut(std::move(layout_.text));
   drawAll(out);
 }
 
@@ -177,11 +189,11 @@ void LineView::drawAgainHere(int columns, std::string& out) {
 }
 
 void LineView::clearScreen(std::string& out) {
-  if (!cursorMoves_) {
-    drawAgainBelow(out);
-    return;
+  if (cursorMoves_) {
+    out += kClearScreen;
+  } else {
+    toANewRow(layout_, out);
   }
-  out += kClearScreen;
   drawAll(out);
 }
 

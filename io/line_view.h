@@ -14,9 +14,10 @@
 // cursor up and down (CUU, CUD), erase to the end of the screen (ED), and
 // for Ctrl-L the cursor home (CUP) and erase the screen. A terminal that
 // cannot be trusted to move the cursor (TERM=dumb, or none) is sent CR and
-// text alone: a line that fits on one row is drawn again from the CR, with
-// spaces over what is left of the old one; a longer one is drawn again on a
-// new row.
+// text alone: the cursor goes on by the text again and back by a CR and the
+// row again, but never up; an edit above the cursor's row, or one that
+// leaves less of the line on fewer rows, is drawn on a new row, and the
+// cursor stays at its end when its place is on a row above.
 //
 // A line ending at the right margin leaves the cursor at the start of the
 // next row (a space written and taken back), as terminals differ in what
@@ -76,10 +77,14 @@ class LineView {
   // The cursor from where it is to `cluster`, on the screen as `layout`.
   void moveTo(const Layout& layout, std::size_t cluster, std::string& out);
   void drawAll(std::string& out);
-  void drawAgainBelow(std::string& out);
-  // Whether a terminal that cannot move the cursor up or down can be
-  // brought from `old` to the new layout from its cursor's row.
-  bool onTheCursorsRow(const Layout& old, std::size_t first) const;
+  // The cursor past the end of the line as `layout` has it, and to the
+  // start of the next row.
+  void toANewRow(const Layout& layout, std::string& out);
+  // Where the terminal's cursor stands at `cluster`.
+  Place placeOf(const Layout& layout, std::size_t cluster) const;
+  // Whether a terminal that cannot move the cursor up can be brought from
+  // `old` to the new layout without going above the row its cursor is on.
+  bool fromTheCursorsRow(const Layout& old, std::size_t first) const;
 
   bool cursorMoves_;
   int columns_ = 80;

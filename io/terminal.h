@@ -10,8 +10,9 @@
 //
 // The signals are held back but while the program waits for a key, so each
 // one is answered between two keys, never in the middle of drawing:
-//   - a resize (SIGWINCH), and a continue (SIGCONT) after a stop the program
-//     did not ask for, are told to the caller;
+//   - a resize (SIGWINCH) is told to the caller, and so is a continue
+//     (SIGCONT) after a stop the program did not ask for, once the editor's
+//     modes are taken again (the shell may have set its own);
 //   - Ctrl-Z (SIGTSTP) is told to the caller, which then stop()s: the modes
 //     as found for the stop, the editor's again once continued;
 //   - Ctrl-C, Ctrl-\, a hang-up or a termination request are told to the
@@ -51,6 +52,8 @@ class EditingModes {
   [[noreturn]] void endBy();
 
  private:
+  bool takeModes();
+
   int fd_;
   bool taken_ = false;
 };

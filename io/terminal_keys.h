@@ -66,7 +66,7 @@ class EscapeSequence {
     kNotASequence,  // the character is none of it: typed() is what came before it
   };
   // The next byte typed after the ESC.
-  Fed feed(char32_t byte);
+  Fed feed(char32_t character);
 
   // The key a whole sequence means; for kTyped, the character it types.
   EditKey key() const { return key_; }

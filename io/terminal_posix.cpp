@@ -87,8 +87,12 @@ EditingModes::EditingModes(int fd) : fd_(fd) {
     found.handled[signal] = found.actions[signal].sa_handler != SIG_IGN;
     if (found.handled[signal]) handle(signal);
   }
+  taken_ = takeModes();
+}
+
+bool EditingModes::takeModes() {
   const termios modes = editing(found.modes);
-  taken_ = ::tcsetattr(fd_, TCSADRAIN, &modes) == 0;
+  return ::tcsetattr(fd_, TCSADRAIN, &modes) == 0;
 }
 
 EditingModes::~EditingModes() {
@@ -108,11 +112,15 @@ EditingModes::Event EditingModes::wait() {
     for (const int signal : kEnding) {
       if (take(signal)) {
         ending = signal;
-        return Event::kEndAsked;
+        return Event::kEndAsked;  // GCOVR_EXCL_LINE: the program ends by it
       }
     }
     if (take(SIGTSTP)) return Event::kStopAsked;
-    if (take(SIGCONT)) return Event::kContinued;
+    if (take(SIGCONT)) {
+      // The shell that continued the program may have set its own modes.
+      takeModes();
+      return Event::kContinued;
+    }
     if (take(SIGWINCH)) return Event::kResized;
     fd_set readable;
     FD_ZERO(&readable);
@@ -133,10 +141,12 @@ void EditingModes::stop() {
   sigprocmask(SIG_BLOCK, &stopAndGoOn, nullptr);
   take(SIGCONT);
   handle(SIGTSTP);
-  const termios modes = editing(found.modes);
-  ::tcsetattr(fd_, TCSADRAIN, &modes);
+  takeModes();
 }
 
+// The program ends here by its signal, so no count of these lines is ever
+// written for coverage; the terminal tests of Ctrl-C and Ctrl-\ run them.
+// GCOVR_EXCL_START
 void EditingModes::endBy() {
   ::tcsetattr(fd_, TCSADRAIN, &found.modes);
   leaveToTheSystem(ending);
@@ -145,5 +155,6 @@ void EditingModes::endBy() {
   sigprocmask(SIG_UNBLOCK, &signal, nullptr);
   std::_Exit(128 + ending);
 }
+// GCOVR_EXCL_STOP
 
 }  // namespace io::terminal

@@ -40,7 +40,9 @@ import fcntl
 import functools
 import os
 import pty
+import re
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -62,6 +64,7 @@ MENU_PROMPT = b"Please make your selection between (0-7):"
 LEFT, RIGHT, UP, HOME, END, DELETE, BACKSPACE = \
     "\x1b[D", "\x1b[C", "\x1b[A", "\x01", "\x05", "\x1b[3~", "\x7f"
 CTRL_D, CTRL_L, CTRL_V, ESC = "\x04", "\x0c", "\x16", "\x1b"
+CTRL_B, CTRL_F, CTRL_K, CTRL_N, CTRL_P = "\x02", "\x06", "\x0b", "\x0e", "\x10"
 
 # What runs the program (Wine, for the Windows build).
 EMULATOR = []
@@ -154,6 +157,16 @@ def drawn_by_its_own(line):
     except UnicodeDecodeError:
         return True
     return any(b < 0x20 or b == 0x7F for b in line)
+
+
+# One key as a terminal sends it: a control sequence, ESC and a key (Alt),
+# one UTF-8 character, or one byte.
+KEY = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1bO.|\x1b.|[\xc0-\xf7][\x80-\xbf]*|.", re.DOTALL)
+
+
+def waiting_input(fd):
+    """The bytes typed at the terminal `fd` that the program has not read."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
 def line_mode_and_echo(fd):
@@ -332,6 +345,28 @@ class Session:
             self.wait_for_editor()
         self.child.send(keys)
 
+    def type_key_by_key(self, keys, timeout=10.0):
+        """Types one editing key at a time, as a person does (a run of text
+        goes at once): each is sent once the program has read the one before
+        and drawn what it does, so that the editor draws every state of the
+        line, not only the last."""
+        if self.editing:
+            self.wait_for_editor()
+        terminal = os.open(os.readlink(f"/proc/{self.child.pid}/fd/0"), os.O_RDWR | os.O_NOCTTY)
+        try:
+            for key in re.findall(rb"[^\x00-\x1f\x7f]+|" + KEY.pattern, as_bytes(keys), re.DOTALL):
+                self.child.send(key)
+                deadline = time.monotonic() + timeout
+                while waiting_input(terminal) > 0:
+                    assert time.monotonic() < deadline, "the program never read its keys"
+                    time.sleep(0.001)
+                received = None
+                while received != len(self.received):
+                    received = len(self.received)
+                    self.pump(0.01)
+        finally:
+            os.close(terminal)
+
     def finish(self):
         """Waits for the end; returns the status (negative: the signal)."""
         while not self.ended:
@@ -357,7 +392,11 @@ def run_session(program, steps, term, locale):
         except AssertionError as failure:
             typed_last = steps[answered - 1].keys if answered else b"nothing yet"
             raise AssertionError(f"after {typed_last!r} under TERM={term!r}: {failure}") from None
-        session.type(steps[answered].keys)
+        step = steps[answered]
+        if step.line is not None and step.keys != step.line + b"\n":
+            session.type_key_by_key(step.keys)
+        else:
+            session.type(step.keys)
     wanted, left_out = expected.view(len(steps), ended=True)
     status = session.finish()
     assert status == 0, f"exit status {status}"
@@ -401,6 +440,9 @@ EDITING = [
     *typed("5551212", "3 905", "3 904"),
     # Up goes back through every line remembered, not just the last.
     edited(UP + UP, "3 905"),
+    edited(CTRL_P + CTRL_P + CTRL_N, "3 905"),
+    # Ctrl-B and Ctrl-F, Ctrl-K; a third ESC begins a sequence.
+    edited("3 59" + CTRL_B + CTRL_K + "142" + ESC * 3 + "[D" + CTRL_F, "3 5142"),
     *typed("0")]
 # The keys that decide where a line ends, at the start, the middle and the
 # end of a line and on an empty one.
@@ -570,27 +612,28 @@ def session_of(steps):
 
 def ctrl_l_redraws_the_prompt_once(program, term, locale):
     """Ctrl-L: the screen is cleared, then shows the prompt once with the line
-    typed so far, and the cursor after it; Enter goes on from there."""
+    typed so far, and the cursor after it; Enter goes on from there. A
+    terminal that cannot be cleared gets the line again on a new row."""
+    lines = ("3", "5142", "0")
     session = Session(program, term, locale)
-    expected = Expected(program, typed("3", "5142", "0"))
+    expected = Expected(program, typed(*lines))
     session.shows(*expected.view(0))
     session.type("3\n")
     session.shows(*expected.view(1))
     session.type("51" + CTRL_L)
-    prompt = b"Enter Student's ID: "
-    cleared = Screen()
-    pyte.ByteStream(cleared).feed(prompt + b"51")
-    session.shows(view(cleared), ())
+    above, prompt = shown_after(program, lines, 1)
+    drawn = [prompt] if cursor_moves(term) else [above, prompt + b"51\r\n" + prompt]
+    session.shows(view(rendered(drawn + [b"51"])), ())
     session.type("42\n")
-    deadline = time.monotonic() + 10
-    while view(session.screen)[0][-1] != MENU_PROMPT.decode():
-        assert not session.ended and time.monotonic() < deadline, view(session.screen)[0][-3:]
-        session.pump(0.05)
+    after = typed_after_prompts(program, lines, 1, 2)
+    session.shows(view(rendered(drawn + [terminal_bytes(as_shown(after))])), ())
     session.type("0\n")
     status = session.finish()
     assert status == 0, status
-    rows, _ = view(session.screen)
-    assert rows[:2] == ["Enter Student's ID: 5142", "5142 5550022 ElvraVantorff"], rows[:3]
+    after = typed_after_prompts(program, lines, 1, 3)
+    wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))]))
+    got = view(session.screen)
+    assert got == wanted, difference(got, wanted)
 
 
 def cursor_over_wide_characters(program, term, locale):
@@ -653,22 +696,27 @@ def resized_twice_while_typing(program, term, locale):
     session.type(name)
     session.shows(*expected.view(2, typing=name.encode()))
     above, prompt = shown_after(program, lines, 2)
-    widths = []
+    name_line = prompt + name.encode()
+    # A terminal that can move the cursor has the line drawn again where it
+    # began; one that cannot, on a new row below.
+    moves = cursor_moves(term)
+    drawn = [above] if moves else [above, name_line]
     for width in (60, 80):
-        widths.append(width)
         session.screen.resize(ROWS, width)
         session.child.setwinsize(ROWS, width)
-        session.shows(view(rendered([above, *widths, prompt + name.encode()])), ())
+        drawn += [width] if moves else [width, b"\r\n" + name_line]
+        session.shows(view(rendered(drawn + ([name_line] if moves else []))), ())
     session.type(HOME + "Q" + END + "Z")
-    session.shows(view(rendered([above, *widths, prompt + lines[2].encode()])), ())
+    drawn += [prompt] if moves else [b"\r\n" + prompt]
+    session.shows(view(rendered(drawn + [lines[2].encode()])), ())
     session.type("\n")
     after = typed_after_prompts(program, lines, 2, 3)
-    session.shows(view(rendered([above, *widths, prompt, terminal_bytes(as_shown(after))])), ())
+    session.shows(view(rendered(drawn + [terminal_bytes(as_shown(after))])), ())
     session.type(lines[3] + "\n")
     status = session.finish()
     assert status == 0, status
     after = typed_after_prompts(program, lines, 2, len(lines))
-    wanted = view(rendered([above, *widths, prompt, terminal_bytes(as_shown(after))]))
+    wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))]))
     got = view(session.screen)
     assert got == wanted, difference(got, wanted)
 
@@ -689,11 +737,13 @@ def typed_after_prompts(program, lines, count, upto):
 
 # A shell with job control, as far as a stop needs one: it starts the
 # program in a process group of its own in the terminal's foreground, and
-# when the program stops, takes the terminal back, says so, reads a line
-# ("fg"), names the job and continues it in the foreground.
+# when the program stops, takes the terminal back in its own modes, says
+# so, reads a line ("fg"), names the job and continues it in the
+# foreground.
 JOB_SHELL = r"""
-import ctypes, os, signal, sys
+import ctypes, os, signal, sys, termios
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+modes = termios.tcgetattr(0)
 job = os.fork()
 if job == 0:
     ctypes.CDLL(None).prctl(1, signal.SIGKILL)
@@ -710,6 +760,7 @@ while True:
     if not os.WIFSTOPPED(status):
         break
     os.tcsetpgrp(0, os.getpgrp())
+    termios.tcsetattr(0, termios.TCSADRAIN, modes)
     os.write(1, b"\n[1]+  Stopped\n$ ")
     sys.stdin.readline()
     os.write(1, b"student_register\n")
@@ -738,16 +789,23 @@ def stopped_and_continued(program, term, locale):
     assert session.modes() == (True, True), session.modes()
     session.child.send("fg\n")
     session.shows(view(rendered([above, prompt + b"3 51" + STOPPED + FG + prompt + b"3 51"])), ())
+    # Stopped from outside (SIGSTOP, which the program cannot see coming):
+    # once continued, it takes the terminal again and draws the line again.
+    drawn = [above, prompt + b"3 51" + STOPPED + FG + prompt]
+    job = int(open(f"/proc/{session.child.pid}/task/{session.child.pid}/children").read())
+    os.kill(job, signal.SIGSTOP)
+    session.shows(view(rendered(drawn + [b"3 51" + STOPPED])), ())
+    session.child.send("fg\n")
+    drawn.append(b"3 51" + STOPPED + FG + prompt)
+    session.shows(view(rendered(drawn + [b"3 51"])), ())
     session.type("42\n")
     after = typed_after_prompts(program, lines, 0, 1)
-    session.shows(view(rendered([above, prompt + b"3 51" + STOPPED + FG + prompt,
-                                 terminal_bytes(as_shown(after))])), ())
+    session.shows(view(rendered(drawn + [terminal_bytes(as_shown(after))])), ())
     session.type("0\n")
     status = session.finish()
     assert status == 0, status
     after = typed_after_prompts(program, lines, 0, 2)
-    wanted = view(rendered([above, prompt + b"3 51" + STOPPED + FG + prompt,
-                            terminal_bytes(as_shown(after))]))
+    wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))]))
     got = view(session.screen)
     assert got == wanted, difference(got, wanted)
 
@@ -1010,10 +1068,10 @@ CASES = {
     "marks": at_the_editor(session_of(MARKS), EVERY_TERM),
     "nothing-else-is-live": at_the_editor(session_of(NOTHING_ELSE_IS_LIVE), EVERY_TERM),
     "at-the-margin": at_the_editor(session_of(AT_THE_MARGIN), ("xterm", UNKNOWN_TERM)),
-    "resized-twice": at_the_editor(resized_twice_while_typing, ("xterm", UNKNOWN_TERM)),
+    "resized-twice": at_the_editor(resized_twice_while_typing, ("xterm", UNKNOWN_TERM, "dumb")),
     "stopped-and-continued": at_the_editor(stopped_and_continued, ("xterm", "dumb")),
     "redrawn": at_the_editor(session_of(REDRAWN)),
-    "ctrl-l": at_the_editor(ctrl_l_redraws_the_prompt_once),
+    "ctrl-l": at_the_editor(ctrl_l_redraws_the_prompt_once, ("xterm", "dumb")),
     "cursor-over-wide-characters": at_the_editor(cursor_over_wide_characters),
     "ctrl-c": at_the_editor(interrupted("\x03", signal.SIGINT)),
     "ctrl-backslash": at_the_editor(interrupted("\x1c", signal.SIGQUIT)),
