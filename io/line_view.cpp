@@ -117,9 +117,9 @@ bool LineView::fromTheCursorsRow(const Layout& old, std::size_t first) const {
   const Place oldEnd = placeOf(old, old.clusters.size());
   const Place newEnd = placeOf(layout_, layout_.clusters.size());
   const bool reachable = first >= at_ || placeOf(old, first).row == here.row;
-  // What is left of the old line past the new one is covered within its row.
-  const bool covered = oldEnd.row == newEnd.row || oldEnd.row < newEnd.row;
-  return reachable && covered;
+  // What is left of the old line past the new one can be covered with
+  // spaces only on the new end's row.
+  return reachable && oldEnd.row <= newEnd.row;
 }
 
 void LineView::show(std::string_view line, std::size_t cursor, std::string& out) {

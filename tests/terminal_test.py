@@ -624,16 +624,7 @@ def ctrl_l_redraws_the_prompt_once(program, term, locale):
     above, prompt = shown_after(program, lines, 1)
     drawn = [prompt] if cursor_moves(term) else [above, prompt + b"51\r\n" + prompt]
     session.shows(view(rendered(drawn + [b"51"])), ())
-    session.type("42\n")
-    after = typed_after_prompts(program, lines, 1, 2)
-    session.shows(view(rendered(drawn + [terminal_bytes(as_shown(after))])), ())
-    session.type("0\n")
-    status = session.finish()
-    assert status == 0, status
-    after = typed_after_prompts(program, lines, 1, 3)
-    wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))]))
-    got = view(session.screen)
-    assert got == wanted, difference(got, wanted)
+    goes_on_as_piped(session, program, lines, 1, drawn, ["42\n", "0\n"])
 
 
 def cursor_over_wide_characters(program, term, locale):
@@ -709,16 +700,25 @@ def resized_twice_while_typing(program, term, locale):
     session.type(HOME + "Q" + END + "Z")
     drawn += [prompt] if moves else [b"\r\n" + prompt]
     session.shows(view(rendered(drawn + [lines[2].encode()])), ())
-    session.type("\n")
-    after = typed_after_prompts(program, lines, 2, 3)
-    session.shows(view(rendered(drawn + [terminal_bytes(as_shown(after))])), ())
-    session.type(lines[3] + "\n")
-    status = session.finish()
-    assert status == 0, status
-    after = typed_after_prompts(program, lines, 2, len(lines))
-    wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))]))
-    got = view(session.screen)
-    assert got == wanted, difference(got, wanted)
+    goes_on_as_piped(session, program, lines, 2, drawn, ["\n", lines[3] + "\n"])
+
+
+def goes_on_as_piped(session, program, lines, count, drawn, keys):
+    """Types `keys`, each of which ends a line from line `count` + 1 on.
+    After each, and once the program has ended with status 0, the screen is
+    what `drawn` gives, then the output from that line's prompt on as the
+    piped transcript has it."""
+    for upto, key in enumerate(keys, count + 1):
+        session.type(key)
+        after = typed_after_prompts(program, lines, count, upto)
+        wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))]))
+        if upto == len(lines):
+            status = session.finish()
+            assert status == 0, f"exit status {status}"
+            got = view(session.screen)
+            assert got == wanted, difference(got, wanted)
+        else:
+            session.shows(wanted, ())
 
 
 def typed_after_prompts(program, lines, count, upto):
@@ -798,16 +798,7 @@ def stopped_and_continued(program, term, locale):
     session.child.send("fg\n")
     drawn.append(b"3 51" + STOPPED + FG + prompt)
     session.shows(view(rendered(drawn + [b"3 51"])), ())
-    session.type("42\n")
-    after = typed_after_prompts(program, lines, 0, 1)
-    session.shows(view(rendered(drawn + [terminal_bytes(as_shown(after))])), ())
-    session.type("0\n")
-    status = session.finish()
-    assert status == 0, status
-    after = typed_after_prompts(program, lines, 0, 2)
-    wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))]))
-    got = view(session.screen)
-    assert got == wanted, difference(got, wanted)
+    goes_on_as_piped(session, program, lines, 0, drawn, ["42\n", "0\n"])
 
 
 def interrupted(key, sig):
