@@ -56,7 +56,7 @@ void step(Bytes& bytes, int number, StudentTree& tree, ReferenceTree& reference)
     case 2: {
       const std::int32_t phone = phoneFrom(bytes);
       const std::string first = "F" + std::to_string(number);
-      const std::string last = "L" + std::to_string(operation >> 3);
+      const std::string last = lastNameFor(first, operation >> 3);
       reference.insert(id, phone, first + last);
       require(talk([&] { tree.insert(id, phone, first.c_str(), last.c_str()); }).empty());
       break;
@@ -70,7 +70,7 @@ void step(Bytes& bytes, int number, StudentTree& tree, ReferenceTree& reference)
     case 5: {
       const std::int32_t phone = phoneFrom(bytes);
       const std::string first = "U" + std::to_string(number);
-      const std::string last = "V";
+      const std::string last = lastNameFor(first, operation >> 3);
       const std::string answers = first + " " + last + " " + std::to_string(phone) + "\n";
       require(talk([&] { tree.update(id); }, answers) == reference.update(id, phone, first, last));
       break;

@@ -6,44 +6,51 @@
 
 namespace {
 
-// Each node on whole cache lines of its own: two of them, never three.
+// Blocks on cache-line boundaries: each node on a whole line of its own.
 constexpr std::align_val_t kBlockAlignment{64};
 
 }  // namespace
 
-NodePool::~NodePool() {
+template <typename Slot>
+Pool<Slot>::~Pool() {
   for (std::size_t i = 0; i < blockCount; ++i) ::operator delete(blocks[i], kBlockAlignment);
   delete[] blocks;
 }
 
-NodePool::Handle NodePool::take() {
+template <typename Slot>
+typename Pool<Slot>::Handle Pool<Slot>::take() {
   if (reusable != kNone) {
     const Handle handle = reusable;
     std::memcpy(&reusable, at(handle), sizeof reusable);
     return handle;
   }
-  if (used == kMostNodes) return kNone;
-  if (used == blockCount * kBlockNodes && !addBlock()) return kNone;
+  if (used == kMostSlots) return kNone;
+  if (used == blockCount * kBlockSlots && !addBlock()) return kNone;
   return used++;
 }
 
-void NodePool::giveBack(Handle handle) {
+template <typename Slot>
+void Pool<Slot>::giveBack(Handle handle) {
   std::memcpy(at(handle), &reusable, sizeof reusable);
   reusable = handle;
 }
 
-bool NodePool::addBlock() {
+template <typename Slot>
+bool Pool<Slot>::addBlock() {
   if (blockCount == blockRoom) {
     const std::size_t room = std::max<std::size_t>(16, 2 * blockRoom);
-    auto** grown = new (std::nothrow) StudentNode*[room];
+    auto** grown = new (std::nothrow) Slot*[room];
     if (grown == nullptr) return false;
     std::copy_n(blocks, blockCount, grown);
     delete[] blocks;
     blocks = grown;
     blockRoom = room;
   }
-  void* memory = ::operator new(kBlockNodes * sizeof(StudentNode), kBlockAlignment, std::nothrow);
+  void* memory = ::operator new(kBlockSlots * sizeof(Slot), kBlockAlignment, std::nothrow);
   if (memory == nullptr) return false;
-  blocks[blockCount++] = static_cast<StudentNode*>(memory);
+  blocks[blockCount++] = static_cast<Slot*>(memory);
   return true;
 }
+
+template class Pool<StudentNode>;
+template class Pool<LongName>;

@@ -1,18 +1,24 @@
-// Where the register's records live: blocks of a fixed number of nodes,
+// Where the register's records live: blocks of a fixed number of slots,
 // taken from the heap as the register grows and given back all at once when
-// the pool goes. A node handed back (a deleted leaf) is reused by the next
+// the pool goes. A slot handed back (a deleted leaf's) is reused by the next
 // take, so a register that is filled and emptied again does not grow.
 //
-// Each node has a handle, a 32-bit number that names it for as long as the
+// Two pools of this kind serve the register: one of nodes, and one of the
+// names too long for a node (register/student_node.h). A record costs its
+// 64-byte node, and its 8-byte entry in the index with its share of the
+// index's own nodes: some 75 bytes in all. A name of more than 35 bytes adds
+// a slot of 100 bytes; few names are that long. (A node that kept every name
+// whole, 100 bytes of it, took 128 bytes, two cache lines, and a record 140.)
+//
+// Each slot has a handle, a 32-bit number that names it for as long as the
 // pool lives, so that the index can name a node in half the room of a
-// pointer. Only the nodes a register touches are in memory: a block's pages
+// pointer. Only the slots a register touches are in memory: a block's pages
 // are the system's to give when first written.
 //
 // take() never throws: when the heap has no block (or no room to list one)
 // to give, it says so, and the pool is as it was. The pool only holds
-// memory; what a node means is the tree's business, and the nodes are not
-// destroyed one by one (a node is a plain structure with nothing to
-// release).
+// memory; what a slot means is its user's business, and the slots are not
+// destroyed one by one (each is a plain structure with nothing to release).
 #ifndef STUDENT_REGISTER_REGISTER_NODE_POOL_H_
 #define STUDENT_REGISTER_REGISTER_NODE_POOL_H_
 
@@ -21,45 +27,50 @@
 
 #include "register/student_node.h"
 
-class NodePool {
+template <typename Slot>
+class Pool {
  public:
   using Handle = std::uint32_t;
   // Handles fit in 31 bits, so that whoever keeps one has a bit to spare.
-  static constexpr Handle kMostNodes = Handle{1} << 31;
+  static constexpr Handle kMostSlots = Handle{1} << 31;
   static constexpr Handle kNone = ~Handle{0};
 
-  NodePool() = default;
-  ~NodePool();
+  Pool() = default;
+  ~Pool();
 
-  NodePool(const NodePool&) = delete;
-  NodePool& operator=(const NodePool&) = delete;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
 
-  // A node's handle, to be constructed in place at at(); kNone when the heap
+  // A slot's handle, to be constructed in place at at(); kNone when the heap
   // is spent.
   Handle take();
-  // Takes back a node that no longer belongs to the tree.
+  // Takes back a slot that is no longer used.
   void giveBack(Handle handle);
 
-  StudentNode* at(Handle handle) const {
-    return blocks[handle / kBlockNodes] + handle % kBlockNodes;
-  }
+  Slot* at(Handle handle) const { return blocks[handle / kBlockSlots] + handle % kBlockSlots; }
 
  private:
   // Small enough that a register of a few hundred records already spans
   // several, large enough that the list of blocks stays short.
-  static constexpr Handle kBlockNodes = 256;
+  static constexpr Handle kBlockSlots = 256;
 
   bool addBlock();
 
   // The blocks in the order they came, and room for this many of them.
-  StudentNode** blocks = nullptr;
+  Slot** blocks = nullptr;
   std::size_t blockCount = 0;
   std::size_t blockRoom = 0;
-  // Nodes handed out from the blocks so far, given-back ones included.
+  // Slots handed out from the blocks so far, given-back ones included.
   Handle used = 0;
-  // Given-back nodes, each holding the handle of the next in its first
+  // Given-back slots, each holding the handle of the next in its first
   // bytes.
   Handle reusable = kNone;
 };
+
+using NodePool = Pool<StudentNode>;
+using NamePool = Pool<LongName>;
+
+extern template class Pool<StudentNode>;
+extern template class Pool<LongName>;
 
 #endif  // STUDENT_REGISTER_REGISTER_NODE_POOL_H_

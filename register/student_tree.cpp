@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::string_view kNotFound = "The ID Does not Exists in TREE";
 
-// Stores firstName directly followed by lastName, cut to fit the field.
-void setName(io::NameBuffer& name, const char* firstName, const char* lastName) {
+// firstName directly followed by lastName, cut to fit a name buffer, in
+// `name`; returns its length.
+std::size_t joinName(io::NameBuffer& name, const char* firstName, const char* lastName) {
   constexpr std::size_t kMaxLength = io::kNameCapacity - 1;
   std::size_t length = 0;
   for (const std::string_view part : {std::string_view(firstName), std::string_view(lastName)}) {
@@ -26,6 +27,7 @@ void setName(io::NameBuffer& name, const char* firstName, const char* lastName) 
     }
   }
   name[length] = '\0';
+  return length;
 }
 
 // Writes `number` in decimal so that it ends just before `end`; returns
@@ -61,7 +63,7 @@ char* writeNumberBefore(char* end, std::int32_t number) {
 // put together here first so that the stream takes it in one piece: the
 // listings write one of these per record. The numbers go in from the right
 // of the space before the name.
-void writeRecordLine(const StudentNode& node, std::string_view ending) {
+void writeRecordLine(const StudentNode& node, std::string_view name, std::string_view ending) {
   constexpr std::size_t kNumbers = std::size_t{2} * (11 + 1);  // "-2147483648 " twice
   // Not set to zeros first: only what is written into it is read.
   char line[kNumbers + io::kNameCapacity + 1];
@@ -71,21 +73,15 @@ void writeRecordLine(const StudentNode& node, std::string_view ending) {
   start = writeNumberBefore(start, node.phone);
   *--start = ' ';
   start = writeNumberBefore(start, node.id);
-  const std::size_t nameLength = std::strlen(node.name);
-  std::memcpy(nameStart, node.name, nameLength);
-  char* cursor = nameStart + nameLength;
+  std::memcpy(nameStart, name.data(), name.size());
+  char* cursor = nameStart + name.size();
   cursor = std::copy(ending.begin(), ending.end(), cursor);
   io::writeLine(std::string_view(start, static_cast<std::size_t>(cursor - start)));
 }
 
-void writeListingLine(const StudentNode& node) { writeRecordLine(node, " "); }
-
-// Asks for both cache lines of a node, its record and its links (the pool
-// puts each node on two whole lines).
-void prefetchWhole(const StudentNode* node) {
-  if (node == nullptr) return;
-  __builtin_prefetch(node);
-  __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+// Asks for a node's cache line, which holds all of it.
+void prefetch(const StudentNode* node) {
+  if (node != nullptr) __builtin_prefetch(node);
 }
 
 enum class Order { kPre, kIn, kPost };
@@ -103,8 +99,8 @@ void walk(const StudentNode* start, const NodePool& nodes, Order order, Visit vi
     if (from == From::kAbove) {
       // Both children are needed soon; asking for them together lets the
       // cache misses overlap.
-      prefetchWhole(node->left);
-      prefetchWhole(node->right);
+      prefetch(node->left);
+      prefetch(node->right);
       if (order == Order::kPre) visit(*node);
       if (node->left != nullptr) {
         node = node->left;
@@ -133,6 +129,8 @@ void walk(const StudentNode* start, const NodePool& nodes, Order order, Visit vi
 void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstName,
                          const char* lastName) {
   if (memoryRanOut) return;
+  io::NameBuffer name;
+  const std::size_t nameLength = joinName(name, firstName, lastName);
   const Index::const_iterator gap = gapFor(id);
   const bool belowBefore = hangsFromBefore(gap, nullptr);
   // Empty for the top, when the register is empty.
@@ -149,14 +147,21 @@ void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstN
   const NodePool::Handle parentHandle =
       parent == nullptr ? NodePool::kNone : parentEntry->second.handle;
   auto* fresh = new (nodes.at(handle)) StudentNode{id, phone, {}, parentHandle, nullptr, nullptr};
-  const std::optional<Index::iterator> entry = addToIndex(gap, id, handle);
-  lastInserted = entry;
-  if (!entry) {
+  // Both the node and, for a long name, its slot are had before anything
+  // changes.
+  if (!keepName(fresh->name, std::string_view(name, nameLength))) {
     nodes.giveBack(handle);
     memoryRanOut = true;
     return;
   }
-  setName(fresh->name, firstName, lastName);
+  const std::optional<Index::iterator> entry = addToIndex(gap, id, handle);
+  lastInserted = entry;
+  if (!entry) {
+    forgetName(fresh->name);
+    nodes.giveBack(handle);
+    memoryRanOut = true;
+    return;
+  }
   if (parent == nullptr) {
     root = fresh;
     return;
@@ -198,6 +203,34 @@ void StudentTree::insertBelow(StudentNode* fresh, StudentNode* node, bool right)
   (right ? node->right : node->left) = fresh;
 }
 
+bool StudentTree::keepName(StoredName& stored, std::string_view name) {
+  if (name.size() <= StoredName::kInline) {
+    forgetName(stored);
+    stored.keepInline(name);
+    return true;
+  }
+  // A long name in place of another keeps its slot.
+  const NamePool::Handle slot = stored.isLong() ? stored.slot() : longNames.take();
+  if (slot == NamePool::kNone) return false;
+  char* text = longNames.at(slot)->text;
+  std::memcpy(text, name.data(), name.size());
+  text[name.size()] = '\0';
+  stored.keepInSlot(slot);
+  return true;
+}
+
+void StudentTree::forgetName(const StoredName& stored) {
+  if (stored.isLong()) longNames.giveBack(stored.slot());
+}
+
+std::string_view StudentTree::nameOf(const StudentNode& node) const {
+  return node.name.isLong() ? longNames.at(node.name.slot())->text : node.name.text();
+}
+
+void StudentTree::writeListingLine(const StudentNode& node) const {
+  writeRecordLine(node, nameOf(node), " ");
+}
+
 StudentNode* StudentTree::findBelow(std::int32_t id, StudentNode* node) const {
   while (node != nullptr && node->id != id) node = id < node->id ? node->left : node->right;
   return node;
@@ -236,7 +269,7 @@ StudentNode* StudentTree::hangingFrom(Index::const_iterator gap, const StudentNo
 
 void StudentTree::printInorder(const StudentNode* node) const {
   if (node != root) {
-    walk(node, nodes, Order::kIn, writeListingLine);
+    walk(node, nodes, Order::kIn, [this](const StudentNode& n) { writeListingLine(n); });
     return;
   }
   // The whole tree in order is the index. Its entries name the nodes ahead,
@@ -251,11 +284,11 @@ void StudentTree::printInorder(const StudentNode* node) const {
 }
 
 void StudentTree::printPreorder(const StudentNode* node) const {
-  walk(node, nodes, Order::kPre, writeListingLine);
+  walk(node, nodes, Order::kPre, [this](const StudentNode& n) { writeListingLine(n); });
 }
 
 void StudentTree::printPostorder(const StudentNode* node) const {
-  walk(node, nodes, Order::kPost, writeListingLine);
+  walk(node, nodes, Order::kPost, [this](const StudentNode& n) { writeListingLine(n); });
 }
 
 void StudentTree::find(std::int32_t id) const {
@@ -264,7 +297,7 @@ void StudentTree::find(std::int32_t id) const {
     io::writeLine(kNotFound);
     return;
   }
-  writeRecordLine(*match, "");
+  writeRecordLine(*match, nameOf(*match), "");
 }
 
 void StudentTree::update(std::int32_t id) {
@@ -273,7 +306,7 @@ void StudentTree::update(std::int32_t id) {
     io::writeLine(kNotFound);
     return;
   }
-  writeRecordLine(*match, "");
+  writeRecordLine(*match, nameOf(*match), "");
   io::NameBuffer firstName;
   io::NameBuffer lastName;
   std::int32_t phone = 0;
@@ -281,7 +314,14 @@ void StudentTree::update(std::int32_t id) {
         io::ask("Enter new phone number: ", phone))) {
     return;
   }
-  setName(match->name, firstName, lastName);
+  io::NameBuffer name;
+  const std::size_t nameLength = joinName(name, firstName, lastName);
+  // A long name in place of a short one needs a slot: without it the record
+  // stays as it was, and the run ends as for a failed insert.
+  if (!keepName(match->name, std::string_view(name, nameLength))) {
+    memoryRanOut = true;
+    return;
+  }
   match->phone = phone;
   io::writeLine("ID Updated SuccessFully!!!!");
 }
@@ -308,6 +348,7 @@ void StudentTree::remove(std::int32_t id) {
   } else {
     nodeOf(gap)->left = nullptr;
   }
+  forgetName(match->name);
   nodes.giveBack(handle);
   io::writeLine("ID DELETED SUCCESSFULLY!!!");
 }

@@ -32,9 +32,10 @@
 // it learns where the new node hangs without reading another node.
 //
 // Ownership. The tree owns every node from its insertion until remove unlinks
-// it. Nodes live in a pool (register/node_pool.h): a deleted leaf's memory is
-// reused by the next insert, and all of it goes back to the heap at once with
-// the tree, with no walk over the nodes.
+// it. Nodes live in a pool (register/node_pool.h), and names too long for a
+// node in a second one: a deleted leaf's memory is reused by the next
+// insert, and all of it goes back to the heap at once with the tree, with no
+// walk over the nodes.
 //
 // Walks. No walk recurses, none takes memory and none changes a node: each
 // node keeps the handle of its parent, the way back up, so a register of
@@ -43,9 +44,11 @@
 // in order is the index itself, read front to back, which names the nodes to
 // come so that they can be fetched ahead.
 //
-// Memory. When the heap cannot give an insert what it needs, the insert
-// changes nothing and the tree reports that it ran out of memory; it takes
-// no further records, and the menu ends the run. The index never sees a
+// Memory. When the heap cannot give an insert what it needs (a node, a slot
+// for a long name, room in the index), the insert changes nothing and the
+// tree reports that it ran out of memory; it takes no further records, and
+// the menu ends the run. So does an update whose new name needs a slot the
+// heap cannot give: the record stays as it was. The index never sees a
 // failed allocation (register/index_memory.h).
 //
 // Console. The operations talk to the user themselves through io/console_io.h:
@@ -66,6 +69,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "io/console_io.h"
@@ -101,6 +105,8 @@ class StudentTree {
 
   // The top node, empty when the register holds no records.
   const StudentNode* top() const { return root; }
+  // The name of one of the register's records, wherever it is kept.
+  std::string_view nameOf(const StudentNode& node) const;
 
   // Whether an insert could not get the memory for its record.
   bool outOfMemory() const { return memoryRanOut; }
@@ -137,6 +143,13 @@ class StudentTree {
   // the index unchanged, when the heap could not give the memory for it.
   std::optional<Index::iterator> addToIndex(Index::const_iterator gap, std::int32_t id,
                                             NodePool::Handle handle);
+  // Keeps `name` in `stored`, inline or in a slot of the name pool, giving
+  // back a slot no longer needed; false, with `stored` unchanged, when a
+  // slot was needed and the heap had none.
+  bool keepName(StoredName& stored, std::string_view name);
+  // Gives back the slot of a name that goes.
+  void forgetName(const StoredName& stored);
+  void writeListingLine(const StudentNode& node) const;
   // The plain search from `node`, which must lie on the ID's search path.
   StudentNode* findBelow(std::int32_t id, StudentNode* node) const;
 
@@ -160,6 +173,7 @@ class StudentTree {
 
   StudentNode* root = nullptr;
   NodePool nodes;
+  NamePool longNames;
   MemoryReserve indexMemory;
   Index index{IndexAllocator<Index::value_type>(indexMemory)};
   // The entry of the record inserted last, while the index has not changed

@@ -39,7 +39,7 @@ TEST_P(ModelTest, MatchesPlainDescentAfterEveryStep) {
     const std::int32_t id = pickId();
     const auto phone = static_cast<std::int32_t>(random() % 10000000);
     const std::string first = "F" + std::to_string(step);
-    const std::string last = "L" + std::to_string(random() % 100);
+    const std::string last = lastNameFor(first, static_cast<unsigned>(random()));
     std::string expected;
     std::string actual;
     switch (random() % 6) {

@@ -1,7 +1,8 @@
 // The register when the heap runs dry. This program replaces the global
-// allocation functions with ones that can be told to fail from the n-th
-// allocation on, so each of an insert's allocations (a block of the node
-// pool, the nodes of the index) is made to fail in turn. A failed insert must
+// allocation functions, the aligned ones of the pools' blocks too, with ones
+// that can be told to fail from the n-th allocation on, so each of an
+// insert's allocations (a block of the node pool or of the name pool, the
+// list of a pool's blocks, the nodes of the index) is made to fail in turn. A failed insert must
 // leave the register exactly as it was and say it ran out of memory, and the
 // register then takes no more records; the sanitizer build's leak check sees
 // that nothing it took is lost. With the heap shut, the node pool and the
@@ -27,11 +28,23 @@ namespace {
 
 // Allocations left before they fail; negative: never fail.
 long allocationsLeft = -1;
+// Whether aligned allocations (the pools' blocks) fail whatever is left.
+bool blocksRunDry = false;
 
 void* allocate(std::size_t size) {
   if (allocationsLeft == 0) return nullptr;
   if (allocationsLeft > 0) --allocationsLeft;
   return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+  if (allocationsLeft == 0 || blocksRunDry) return nullptr;
+  if (allocationsLeft > 0) --allocationsLeft;
+  void* memory = nullptr;
+  const auto bytes = static_cast<std::size_t>(alignment);
+  return posix_memalign(&memory, std::max(bytes, sizeof(void*)), size == 0 ? 1 : size) == 0
+             ? memory
+             : nullptr;
 }
 
 // Out of line, so that the compiler does not take a replaced delete for a
@@ -44,6 +57,14 @@ class HeapRunsDryAfter {
   ~HeapRunsDryAfter() { allocationsLeft = -1; }
   HeapRunsDryAfter(const HeapRunsDryAfter&) = delete;
   HeapRunsDryAfter& operator=(const HeapRunsDryAfter&) = delete;
+};
+
+class BlocksRunDry {
+ public:
+  BlocksRunDry() { blocksRunDry = true; }
+  ~BlocksRunDry() { blocksRunDry = false; }
+  BlocksRunDry(const BlocksRunDry&) = delete;
+  BlocksRunDry& operator=(const BlocksRunDry&) = delete;
 };
 
 }  // namespace
@@ -60,6 +81,17 @@ void operator delete(void* memory) noexcept { deallocate(memory); }
 void operator delete[](void* memory) noexcept { deallocate(memory); }
 void operator delete(void* memory, std::size_t) noexcept { deallocate(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { deallocate(memory); }
+// The pools' blocks are aligned to cache lines.
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return allocateAligned(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  void* memory = allocateAligned(size, alignment);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+void operator delete(void* memory, std::align_val_t) noexcept { deallocate(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { deallocate(memory); }
 
 namespace {
 
@@ -80,29 +112,39 @@ void PrintTo(const Filling& filling, std::ostream* os) { *os << filling.name; }
 
 class OutOfMemory : public testing::TestWithParam<Filling> {};
 
+// Longer than a node keeps: the name pool holds it.
+const std::string kLong(40, 'x');
+
 TEST_P(OutOfMemory, FailedInsertChangesNothing) {
-  // Enough records to fill the pool's first blocks and split index nodes.
+  // Enough records to fill the pools' first blocks and split index nodes.
+  // With long names every record takes a slot of the name pool too.
   constexpr std::int32_t kRecords = 300;
   int failures = 0;
-  for (std::int32_t size = 0; size < kRecords; ++size) {
-    for (long allowed = 0; allowed < 3; ++allowed) {
-      StudentTree tree;
-      for (std::int32_t step = 0; step < size; ++step) {
-        tree.insert(GetParam().id(step), step, "F", "L");
-      }
-      const std::string before = everything(tree);
-      {
-        HeapRunsDryAfter dry(allowed);
-        tree.insert(GetParam().id(size), size, "New", "Record");
-      }
-      ASSERT_TRUE(tree.isWellFormed()) << size << " records, " << allowed << " allocations";
-      if (tree.outOfMemory()) {
-        ++failures;
-        ASSERT_EQ(everything(tree), before) << size << " records, " << allowed << " allocations";
-        tree.insert(-1, 1, "Too", "Late");  // the heap is back, the register stays shut
-        ASSERT_EQ(everything(tree), before) << size << " records, " << allowed << " allocations";
-      } else {
-        ASSERT_NE(everything(tree).find("NewRecord"), std::string::npos);
+  for (const bool longNames : {false, true}) {
+    const std::string last = longNames ? kLong : "L";
+    for (std::int32_t size = 0; size < kRecords; ++size) {
+      // A pool's block and the list of blocks, both pools', the index.
+      for (long allowed = 0; allowed < 5; ++allowed) {
+        StudentTree tree;
+        for (std::int32_t step = 0; step < size; ++step) {
+          tree.insert(GetParam().id(step), step, "F", last.c_str());
+        }
+        const std::string before = everything(tree);
+        {
+          HeapRunsDryAfter dry(allowed);
+          tree.insert(GetParam().id(size), size, "New", last.c_str());
+        }
+        const std::string at = std::to_string(size) + " records, " + std::to_string(allowed) +
+                               " allocations, " + (longNames ? "long" : "short") + " names";
+        ASSERT_TRUE(tree.isWellFormed()) << at;
+        if (tree.outOfMemory()) {
+          ++failures;
+          ASSERT_EQ(everything(tree), before) << at;
+          tree.insert(-1, 1, "Too", "Late");  // the heap is back, the register stays shut
+          ASSERT_EQ(everything(tree), before) << at;
+        } else {
+          ASSERT_NE(everything(tree).find("New" + last), std::string::npos) << at;
+        }
       }
     }
   }
@@ -125,6 +167,42 @@ TEST(OutOfMemory, AGivenBackNodeIsReusedWithoutAskingTheHeap) {
   tree.insert(9, 9, "Reused", "");
   EXPECT_FALSE(tree.outOfMemory());
   EXPECT_EQ(tree.top()->right->id, 9);
+}
+
+TEST(OutOfMemory, AGivenBackNameSlotIsReusedWithoutAskingTheHeap) {
+  StudentTree tree;
+  for (std::int32_t id : {5, 3, 8}) tree.insert(id, id, "F", kLong.c_str());
+  talk([&] { tree.remove(8); });
+  {
+    HeapRunsDryAfter dry(0);
+    tree.insert(9, 9, "G", kLong.c_str());
+  }
+  EXPECT_FALSE(tree.outOfMemory());
+  EXPECT_EQ(tree.nameOf(*tree.top()->right), "G" + kLong);
+}
+
+// An update whose new name is long needs a slot unless the old one had one;
+// without it the record stays as it was, nothing is confirmed, and the
+// register takes nothing more. The name pool's first block is full, and no
+// block can be had (the dialogue's own strings still can).
+TEST(OutOfMemory, AnUpdateThatNeedsASlotThePoolCannotGive) {
+  StudentTree tree;
+  for (std::int32_t id = 0; id < 256; ++id) tree.insert(id, id, "F", kLong.c_str());
+  tree.insert(1000, 1, "Short", "");
+  const std::string asked = "Enter First Name: Enter Last Name: Enter new phone number: ";
+  BlocksRunDry dry;
+  // Long to long keeps its slot; long to short gives it back, and a short
+  // name made long takes it again.
+  EXPECT_EQ(talk([&] { tree.update(0); }, "Still " + kLong + " 3\n"),
+            "0 0 F" + kLong + "\n" + asked + "ID Updated SuccessFully!!!!\n");
+  talk([&] { tree.update(0); }, "Now short 4\n");
+  talk([&] { tree.update(1000); }, "Then " + kLong + " 5\n");
+  EXPECT_FALSE(tree.outOfMemory());
+  EXPECT_EQ(talk([&] { tree.find(1000); }), "1000 5 Then" + kLong + "\n");
+  const std::string before = everything(tree);
+  EXPECT_EQ(talk([&] { tree.update(0); }, "Again " + kLong + " 6\n"), "0 4 Nowshort\n" + asked);
+  EXPECT_TRUE(tree.outOfMemory());
+  EXPECT_EQ(everything(tree), before);
 }
 
 TEST(OutOfMemory, DeletedRecordsServeLaterInserts) {

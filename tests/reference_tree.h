@@ -6,12 +6,25 @@
 #ifndef STUDENT_REGISTER_TESTS_REFERENCE_TREE_H_
 #define STUDENT_REGISTER_TESTS_REFERENCE_TREE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "register/student_tree.h"
 #include "tests/console_capture.h"
+
+// A last name that makes `first` and it joined one of these lengths, as
+// `choice` picks: on both sides of the room a node keeps for a name (35
+// bytes), exactly at it, and the longest a name may be, so that names move
+// in and out of the name pool's slots and reuse them.
+inline std::string lastNameFor(const std::string& first, unsigned choice) {
+  constexpr std::size_t kLengths[] = {8, 34, 35, 36, 60, 99};
+  const std::size_t length = kLengths[choice % (sizeof kLengths / sizeof kLengths[0])];
+  std::string last = "L" + std::to_string(choice % 100);
+  if (first.size() + last.size() < length) last.append(length - first.size() - last.size(), 'x');
+  return last;
+}
 
 struct RefNode {
   std::int32_t id;

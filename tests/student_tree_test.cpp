@@ -34,7 +34,7 @@ TEST(StudentTreeInsert, FirstRecordBecomesTheRoot) {
   EXPECT_EQ(talk([&] { tree.insert(-3, 0, "A", "B"); }), "");
   ASSERT_NE(tree.top(), nullptr);
   EXPECT_EQ(shape(tree.top()), "-3");
-  EXPECT_STREQ(tree.top()->name, "AB");
+  EXPECT_EQ(tree.nameOf(*tree.top()), "AB");
 }
 
 TEST_F(SampleTree, SampleRecordsMakeACompleteTree) { EXPECT_EQ(shape(tree.top()), kSampleShape); }
@@ -98,7 +98,7 @@ TEST_F(SampleTree, UpdateReplacesNameAndPhoneInPlace) {
   ASSERT_EQ(tree.top()->right->left, before);
   EXPECT_EQ(before->id, 6254);
   EXPECT_EQ(before->phone, 5550101);
-  EXPECT_STREQ(before->name, "NewName");
+  EXPECT_EQ(tree.nameOf(*before), "NewName");
 }
 
 TEST_F(SampleTree, UpdateOfAMissingIdAsksNothing) {
@@ -112,7 +112,7 @@ TEST_F(SampleTree, UpdateCutShortChangesNothing) {
   for (const std::string input : {"Only", "First Last", "First Last x", "\n"}) {
     talk([&] { tree.update(8854); }, input);
     EXPECT_EQ(tree.top()->right->right->phone, 5552424) << input;
-    EXPECT_STREQ(tree.top()->right->right->name, "PelenAshcombe") << input;
+    EXPECT_EQ(tree.nameOf(*tree.top()->right->right), "PelenAshcombe") << input;
   }
 }
 
@@ -193,7 +193,7 @@ TEST_P(JoinedName, CutToTheFieldByWholeCharacters) {
   const NameCase& c = GetParam();
   StudentTree tree;
   tree.insert(1, 1, c.first.c_str(), c.last.c_str());
-  EXPECT_EQ(std::string(tree.top()->name), c.stored);
+  EXPECT_EQ(tree.nameOf(*tree.top()), c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
