@@ -1,107 +1,19 @@
-// The console's stream buffers over real descriptors. A sequenced-packet
-// socket keeps the boundary of every write() and read(), so a test can count
-// them: each flush must arrive as one message, and each refill take one. A
-// stream socket with the smallest buffers the system allows takes a fraction
-// of each flush per write(), so a test can see short writes continued.
+// The console's stream buffers over real descriptors (tests/descriptor_pair.h),
+// on every system: a channel that keeps the boundary of every write and read
+// lets a test count them, so each flush must arrive as one message and each
+// refill take one. What needs non-blocking ends or signals is in
+// console_streams_posix_test.cpp.
 #include "io/console_streams.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "tests/brief.h"
+#include "tests/descriptor_pair.h"
 
 namespace {
-
-enum class Kind { kPipe, kPackets, kNarrowStream };
-
-class DescriptorPair {
- public:
-  explicit DescriptorPair(Kind kind) {
-    if (kind == Kind::kPackets) {
-      EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_), 0);
-    } else if (kind == Kind::kNarrowStream) {
-      EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
-      // The system raises this to its least, some 4 KiB: half a flush.
-      const int smallest = 1;
-      EXPECT_EQ(::setsockopt(fds_[1], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest), 0);
-      EXPECT_EQ(::setsockopt(fds_[0], SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest), 0);
-    } else {
-      EXPECT_EQ(::pipe(fds_), 0);
-    }
-  }
-  ~DescriptorPair() {
-    closeEnd(0);
-    closeEnd(1);
-  }
-  DescriptorPair(const DescriptorPair&) = delete;
-  DescriptorPair& operator=(const DescriptorPair&) = delete;
-
-  int reading() const { return fds_[0]; }
-  int writing() const { return fds_[1]; }
-  void closeEnd(int end) {
-    if (fds_[end] >= 0) ::close(fds_[end]);
-    fds_[end] = -1;
-  }
-
-  bool readable() const {
-    pollfd waiting{fds_[0], POLLIN, 0};
-    return ::poll(&waiting, 1, 0) == 1;
-  }
-  // One read() of what is there.
-  std::string message() const {
-    std::string out(1 << 16, '\0');
-    const ssize_t got = ::read(fds_[0], out.data(), out.size());
-    out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return out;
-  }
-  // Everything until the writing end is closed, read a piece at a time with
-  // `pause` between pieces.
-  std::string rest(std::chrono::milliseconds pause = std::chrono::milliseconds(0)) const {
-    std::string got;
-    for (std::string piece = message(); !piece.empty(); piece = message()) {
-      got += piece;
-      std::this_thread::sleep_for(pause);
-    }
-    return got;
-  }
-  void send(const std::string& bytes) const {
-    EXPECT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
-
-// A buffer over `fd` and the stream it serves, set up as the console does.
-template <typename Buffer, typename Stream>
-struct Served {
-  explicit Served(int fd) : buffer(fd, stream) { stream.rdbuf(&buffer); }
-  Stream stream{nullptr};
-  Buffer buffer;
-};
-using ServedInput = Served<io::InputBuffer, std::istream>;
-using ServedOutput = Served<io::OutputBuffer, std::ostream>;
-
-// "0,1,2,..." of at least `size` bytes, so that a lost or repeated piece shows.
-std::string numbered(std::size_t size) {
-  std::string text;
-  for (int i = 0; text.size() < size; ++i) text += std::to_string(i) + ",";
-  return text;
-}
-
-void put(std::streambuf& out, const std::string& text) {
-  out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
-}
 
 TEST(OutputBuffer, GathersUntilAFlushAndWritesItOnce) {
   DescriptorPair socket(Kind::kPackets);
@@ -128,23 +40,6 @@ TEST(OutputBuffer, TextLongerThanTheBufferArrivesWhole) {
   EXPECT_EQ(out.pubsync(), 0);
   pipe.closeEnd(1);
   EXPECT_EQ(pipe.rest(), text);
-}
-
-TEST(OutputBuffer, ShortNonBlockingWritesAreContinued) {
-  DescriptorPair socket(Kind::kNarrowStream);
-  ASSERT_EQ(::fcntl(socket.writing(), F_SETFL, O_NONBLOCK), 0);
-  ServedOutput served(socket.writing());
-  io::OutputBuffer& out = served.buffer;
-  // Each write() takes part of what is gathered; the reader is slower still.
-  const std::string text = numbered(100000);
-  std::string got;
-  std::thread reader([&] { got = socket.rest(std::chrono::milliseconds(1)); });
-  put(out, text);
-  EXPECT_EQ(out.pubsync(), 0);
-  socket.closeEnd(1);
-  reader.join();
-  EXPECT_EQ(got, text);
-  EXPECT_TRUE(served.stream.good());
 }
 
 TEST(OutputBuffer, AFailedWriteMarksTheStreamAndStopsWriting) {
@@ -175,14 +70,14 @@ TEST(OutputBuffer, OutputThatFailedOnceIsNeverWrittenToAgain) {
     SCOPED_TRACE(mode);
     DescriptorPair failing(Kind::kPipe);
     DescriptorPair working(Kind::kPipe);
-    const int fd = ::dup(failing.reading());
+    const int fd = duplicate(failing.reading());
     ServedOutput served(fd);
     io::OutputBuffer& out = served.buffer;
     if (std::string(mode) == "masking") out.maskControlCharacters();
     if (std::string(mode) == "holding prompts") out.holdPrompts();
     put(out, "lost\n");
     EXPECT_EQ(out.pubsync(), -1);
-    ASSERT_EQ(::dup2(working.writing(), fd), fd);
+    ASSERT_TRUE(duplicateOnto(working.writing(), fd));
     put(out, "after the gap\n");
     EXPECT_EQ(out.pubsync(), -1);
     put(out, "at the end");
@@ -321,21 +216,6 @@ TEST(InputBuffer, EachRefillIsOneReadOfWhatIsThere) {
   EXPECT_FALSE(in.faulted());
 }
 
-TEST(InputBuffer, ANonBlockingDescriptorIsWaitedFor) {
-  DescriptorPair pipe(Kind::kPipe);
-  ASSERT_EQ(::fcntl(pipe.reading(), F_SETFL, O_NONBLOCK), 0);
-  ServedInput served(pipe.reading());
-  io::InputBuffer& in = served.buffer;
-  std::istream& stream = served.stream;
-  std::thread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pipe.send("7");
-  });
-  EXPECT_EQ(in.sgetc(), '7');
-  late.join();
-  EXPECT_TRUE(stream.good());
-}
-
 TEST(InputBuffer, AFailedReadIsTheEndOfInputAndMarksTheStream) {
   DescriptorPair pipe(Kind::kPipe);
   // The writing end cannot be read: read() fails with EBADF.
@@ -347,93 +227,6 @@ TEST(InputBuffer, AFailedReadIsTheEndOfInputAndMarksTheStream) {
   EXPECT_TRUE(in.faulted());
   // Nothing is read again once reading failed.
   EXPECT_EQ(in.sgetc(), std::char_traits<char>::eof());
-}
-
-// A signal with a handler that does not restart system calls, caught by
-// the thread that is blocked in read() or write().
-class Interruptions : public testing::Test {
- protected:
-  Interruptions() {
-    struct sigaction action = {};
-    action.sa_handler = [](int) {};
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGUSR1, &action, &saved_);
-  }
-  ~Interruptions() override { sigaction(SIGUSR1, &saved_, nullptr); }
-
-  // Interrupts the calling thread a few times, then runs `then`.
-  template <typename Then>
-  std::thread interruptThen(Then then) {
-    const pthread_t blocked = pthread_self();
-    return std::thread([blocked, then] {
-      for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        pthread_kill(blocked, SIGUSR1);
-      }
-      then();
-    });
-  }
-
- private:
-  struct sigaction saved_ = {};
-};
-
-TEST_F(Interruptions, AnInterruptedReadIsRetried) {
-  DescriptorPair pipe(Kind::kPipe);
-  ServedInput served(pipe.reading());
-  io::InputBuffer& in = served.buffer;
-  std::istream& stream = served.stream;
-  std::thread late = interruptThen([&] { pipe.send("5"); });
-  EXPECT_EQ(in.sgetc(), '5');
-  late.join();
-  EXPECT_TRUE(stream.good());
-}
-
-TEST_F(Interruptions, AnInterruptedWriteIsContinued) {
-  // A write() blocks once part of it is in the socket, and a signal then
-  // ends it short.
-  DescriptorPair socket(Kind::kNarrowStream);
-  ServedOutput served(socket.writing());
-  io::OutputBuffer& out = served.buffer;
-  std::ostream& stream = served.stream;
-  const std::string text = numbered(100000);
-  std::string got;
-  std::thread reader = interruptThen([&] { got = socket.rest(); });
-  put(out, text);
-  EXPECT_EQ(out.pubsync(), 0);
-  socket.closeEnd(1);
-  reader.join();
-  EXPECT_EQ(got, text);
-  EXPECT_TRUE(stream.good());
-}
-
-// The signals come while the buffer waits in poll() for a non-blocking
-// descriptor to be ready: the wait goes on.
-TEST_F(Interruptions, WaitForNonBlockingInputGoesOn) {
-  DescriptorPair pipe(Kind::kPipe);
-  ASSERT_EQ(::fcntl(pipe.reading(), F_SETFL, O_NONBLOCK), 0);
-  ServedInput served(pipe.reading());
-  std::thread late = interruptThen([&] { pipe.send("5"); });
-  EXPECT_EQ(served.buffer.sgetc(), '5');
-  late.join();
-  EXPECT_TRUE(served.stream.good());
-}
-
-TEST_F(Interruptions, WaitForNonBlockingOutputGoesOn) {
-  DescriptorPair socket(Kind::kNarrowStream);
-  ASSERT_EQ(::fcntl(socket.writing(), F_SETFL, O_NONBLOCK), 0);
-  ServedOutput served(socket.writing());
-  const std::string text = numbered(100000);
-  std::string got;
-  // Nothing is read until the signals have come, so the socket is full and
-  // the writer waits for them.
-  std::thread reader = interruptThen([&] { got = socket.rest(); });
-  put(served.buffer, text);
-  EXPECT_EQ(served.buffer.pubsync(), 0);
-  socket.closeEnd(1);
-  reader.join();
-  EXPECT_EQ(got, text);
-  EXPECT_TRUE(served.stream.good());
 }
 
 TEST(ConsoleStreams, ServeTheStandardStreamsForTheirLifetime) {

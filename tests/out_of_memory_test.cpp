@@ -37,14 +37,22 @@ void* allocate(std::size_t size) {
   return std::malloc(size == 0 ? 1 : size);
 }
 
+// An aligned block from a larger one of malloc, which is remembered just
+// before it (every system has malloc; not every one an aligned form).
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
   if (allocationsLeft == 0 || blocksRunDry) return nullptr;
   if (allocationsLeft > 0) --allocationsLeft;
-  void* memory = nullptr;
   const auto bytes = static_cast<std::size_t>(alignment);
-  return posix_memalign(&memory, std::max(bytes, sizeof(void*)), size == 0 ? 1 : size) == 0
-             ? memory
-             : nullptr;
+  void* whole = std::malloc(size + bytes + sizeof(void*));
+  if (whole == nullptr) return nullptr;
+  const auto after = reinterpret_cast<std::uintptr_t>(whole) + sizeof(void*);
+  void* aligned = reinterpret_cast<void*>((after + bytes - 1) / bytes * bytes);
+  static_cast<void**>(aligned)[-1] = whole;
+  return aligned;
+}
+
+[[gnu::noinline]] void deallocateAligned(void* memory) {
+  if (memory != nullptr) std::free(static_cast<void**>(memory)[-1]);
 }
 
 // Out of line, so that the compiler does not take a replaced delete for a
@@ -90,8 +98,10 @@ void* operator new(std::size_t size, std::align_val_t alignment) {
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
-void operator delete(void* memory, std::align_val_t) noexcept { deallocate(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { deallocate(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { deallocateAligned(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+  deallocateAligned(memory);
+}
 
 namespace {
 
