@@ -24,7 +24,11 @@ Every case wants nothing on standard error and a defined end:
   reader-gone-sigpipe  the same with SIGPIPE at its default: the system ends
                     the program by that signal, as any program in a pipeline;
   output-nonblocking  descriptor 1 a non-blocking pipe with a slow reader:
-                    every byte of a bulk load arrives, in order, status 0.
+                    every byte of a bulk load arrives, in order, status 0;
+  output-gone-input-open  the pipe's reader gone before the start (SIGPIPE
+                    ignored) and standard input a pipe that stays open with
+                    nothing in it: status 1 at once, with no wait for input
+                    that cannot be answered.
 """
 import fcntl
 import os
@@ -209,6 +213,27 @@ def output_nonblocking(program, _):
     assert got == wanted, f"{len(got)} of {len(wanted)} bytes arrived"
 
 
+def output_gone_input_open(program, _):
+    in_read, in_write = os.pipe()
+    out_read, out_write = os.pipe()
+    os.close(out_read)
+    child = subprocess.Popen(command(program), stdin=in_read, stdout=out_write,
+                             stderr=subprocess.PIPE,
+                             preexec_fn=tied(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)))
+    os.close(in_read)
+    os.close(out_write)
+    try:
+        # Long enough for a start under an emulator, far shorter than a wait
+        # for input.
+        status = child.wait(timeout=20)
+        errors = child.stderr.read()
+    finally:
+        os.close(in_write)
+        child.kill()
+        child.wait()
+    expect(status, errors, 1)
+
+
 CASES = {
     "input-closed": input_closed,
     "input-directory": input_directory,
@@ -220,6 +245,7 @@ CASES = {
     "reader-gone": reader_gone,
     "reader-gone-sigpipe": reader_gone_sigpipe,
     "output-nonblocking": output_nonblocking,
+    "output-gone-input-open": output_gone_input_open,
 }
 
 

@@ -2,7 +2,10 @@
 // allocation functions, the aligned ones of the pools' blocks too, with ones
 // that can be told to fail from the n-th allocation on, so each of an
 // insert's allocations (a block of the node pool or of the name pool, the
-// list of a pool's blocks, the nodes of the index) is made to fail in turn. A failed insert must
+// list of a pool's blocks, the nodes of the index) is made to fail in turn.
+// They keep a ledger of what is out, and of memory given back by another
+// function than the one that gave it, so that a leak or a mismatch shows
+// without a sanitizer. A failed insert must
 // leave the register exactly as it was and say it ran out of memory, and the
 // register then takes no more records; the sanitizer build's leak check sees
 // that nothing it took is lost. With the heap shut, the node pool and the
@@ -31,33 +34,58 @@ long allocationsLeft = -1;
 // Whether aligned allocations (the pools' blocks) fail whatever is left.
 bool blocksRunDry = false;
 
-void* allocate(std::size_t size) {
-  if (allocationsLeft == 0) return nullptr;
+// The ledger of the heap: every block given out carries a header that says
+// which function gave it, and every block given back is checked against
+// it, so memory given back by the wrong function shows as a mismatch (and
+// is not freed); the count of blocks out shows a leak.
+enum class Kind : std::uint32_t { kScalar = 0x5ca1a7, kArray = 0xa77a7, kAligned = 0xa119ed };
+struct alignas(std::max_align_t) Header {
+  Kind kind;
+  void* whole;  // what malloc gave
+};
+struct Ledger {
+  long out = 0;
+  long mismatches = 0;
+};
+Ledger ledger;
+
+bool mayAllocate(Kind kind) {
+  if (allocationsLeft == 0 || (blocksRunDry && kind == Kind::kAligned)) return false;
   if (allocationsLeft > 0) --allocationsLeft;
-  return std::malloc(size == 0 ? 1 : size);
+  return true;
 }
 
-// An aligned block from a larger one of malloc, which is remembered just
-// before it (every system has malloc; not every one an aligned form).
-void* allocateAligned(std::size_t size, std::align_val_t alignment) {
-  if (allocationsLeft == 0 || blocksRunDry) return nullptr;
-  if (allocationsLeft > 0) --allocationsLeft;
-  const auto bytes = static_cast<std::size_t>(alignment);
-  void* whole = std::malloc(size + bytes + sizeof(void*));
+// A block of `size` bytes on a boundary of `alignment`, with its header
+// just before it, from a larger one of malloc (every system has malloc; not
+// every one an aligned form).
+void* allocate(std::size_t size, Kind kind, std::size_t alignment = alignof(Header)) {
+  if (!mayAllocate(kind)) return nullptr;
+  void* whole = std::malloc(sizeof(Header) + alignment + size);
   if (whole == nullptr) return nullptr;
-  const auto after = reinterpret_cast<std::uintptr_t>(whole) + sizeof(void*);
-  void* aligned = reinterpret_cast<void*>((after + bytes - 1) / bytes * bytes);
-  static_cast<void**>(aligned)[-1] = whole;
-  return aligned;
-}
-
-[[gnu::noinline]] void deallocateAligned(void* memory) {
-  if (memory != nullptr) std::free(static_cast<void**>(memory)[-1]);
+  const auto first = reinterpret_cast<std::uintptr_t>(whole) + sizeof(Header);
+  auto* block = reinterpret_cast<char*>((first + alignment - 1) / alignment * alignment);
+  new (block - sizeof(Header)) Header{kind, whole};
+  ++ledger.out;
+  return block;
 }
 
 // Out of line, so that the compiler does not take a replaced delete for a
 // mismatch of malloc and delete.
-[[gnu::noinline]] void deallocate(void* memory) { std::free(memory); }
+[[gnu::noinline]] void deallocate(void* memory, Kind kind) {
+  if (memory == nullptr) return;
+  const Header* header = reinterpret_cast<const Header*>(static_cast<char*>(memory) - sizeof(Header));
+  if (header->kind != kind) {
+    ++ledger.mismatches;
+    return;
+  }
+  --ledger.out;
+  std::free(header->whole);
+}
+
+void* orThrow(void* memory) {
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
 
 class HeapRunsDryAfter {
  public:
@@ -77,30 +105,30 @@ class BlocksRunDry {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-  void* memory = allocate(size);
-  if (memory == nullptr) throw std::bad_alloc();
-  return memory;
+void* operator new(std::size_t size) { return orThrow(allocate(size, Kind::kScalar)); }
+void* operator new[](std::size_t size) { return orThrow(allocate(size, Kind::kArray)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size, Kind::kScalar);
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* memory) noexcept { deallocate(memory); }
-void operator delete[](void* memory) noexcept { deallocate(memory); }
-void operator delete(void* memory, std::size_t) noexcept { deallocate(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { deallocate(memory); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size, Kind::kArray);
+}
+void operator delete(void* memory) noexcept { deallocate(memory, Kind::kScalar); }
+void operator delete[](void* memory) noexcept { deallocate(memory, Kind::kArray); }
+void operator delete(void* memory, std::size_t) noexcept { deallocate(memory, Kind::kScalar); }
+void operator delete[](void* memory, std::size_t) noexcept { deallocate(memory, Kind::kArray); }
 // The pools' blocks are aligned to cache lines.
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return allocateAligned(size, alignment);
+  return allocate(size, Kind::kAligned, static_cast<std::size_t>(alignment));
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
-  void* memory = allocateAligned(size, alignment);
-  if (memory == nullptr) throw std::bad_alloc();
-  return memory;
+  return orThrow(allocate(size, Kind::kAligned, static_cast<std::size_t>(alignment)));
 }
-void operator delete(void* memory, std::align_val_t) noexcept { deallocateAligned(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept {
+  deallocate(memory, Kind::kAligned);
+}
 void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-  deallocateAligned(memory);
+  deallocate(memory, Kind::kAligned);
 }
 
 namespace {
@@ -135,26 +163,33 @@ TEST_P(OutOfMemory, FailedInsertChangesNothing) {
     for (std::int32_t size = 0; size < kRecords; ++size) {
       // A pool's block and the list of blocks, both pools', the index.
       for (long allowed = 0; allowed < 5; ++allowed) {
-        StudentTree tree;
-        for (std::int32_t step = 0; step < size; ++step) {
-          tree.insert(GetParam().id(step), step, "F", last.c_str());
-        }
-        const std::string before = everything(tree);
-        {
-          HeapRunsDryAfter dry(allowed);
-          tree.insert(GetParam().id(size), size, "New", last.c_str());
-        }
         const std::string at = std::to_string(size) + " records, " + std::to_string(allowed) +
                                " allocations, " + (longNames ? "long" : "short") + " names";
-        ASSERT_TRUE(tree.isWellFormed()) << at;
-        if (tree.outOfMemory()) {
-          ++failures;
-          ASSERT_EQ(everything(tree), before) << at;
-          tree.insert(-1, 1, "Too", "Late");  // the heap is back, the register stays shut
-          ASSERT_EQ(everything(tree), before) << at;
-        } else {
-          ASSERT_NE(everything(tree).find("New" + last), std::string::npos) << at;
+        // Every block the register took goes back with it, whether or not
+        // the insert failed.
+        const long out = ledger.out;
+        {
+          StudentTree tree;
+          for (std::int32_t step = 0; step < size; ++step) {
+            tree.insert(GetParam().id(step), step, "F", last.c_str());
+          }
+          const std::string before = everything(tree);
+          {
+            HeapRunsDryAfter dry(allowed);
+            tree.insert(GetParam().id(size), size, "New", last.c_str());
+          }
+          ASSERT_TRUE(tree.isWellFormed()) << at;
+          if (tree.outOfMemory()) {
+            ++failures;
+            ASSERT_EQ(everything(tree), before) << at;
+            tree.insert(-1, 1, "Too", "Late");  // the heap is back, the register stays shut
+            ASSERT_EQ(everything(tree), before) << at;
+          } else {
+            ASSERT_NE(everything(tree).find("New" + last), std::string::npos) << at;
+          }
         }
+        ASSERT_EQ(ledger.out, out) << at;
+        ASSERT_EQ(ledger.mismatches, 0) << at;
       }
     }
   }
@@ -213,6 +248,21 @@ TEST(OutOfMemory, AnUpdateThatNeedsASlotThePoolCannotGive) {
   EXPECT_EQ(talk([&] { tree.update(0); }, "Again " + kLong + " 6\n"), "0 4 Nowshort\n" + asked);
   EXPECT_TRUE(tree.outOfMemory());
   EXPECT_EQ(everything(tree), before);
+}
+
+// An insert that finds no memory ends the run as the end of input does: the
+// farewell follows it, and the menu reads no further choice. The node pool's
+// first block is full, and no block can be had.
+TEST(OutOfMemory, TheMenuEndsAtAFailedInsert) {
+  StudentTree tree;
+  for (std::int32_t id = 0; id < 256; ++id) tree.insert(id, id, "F", "L");
+  const std::string farewell = "Thank You for using my Program! BYE!!!!!!!\n";
+  const std::string asked = "Enter Student's phone Number: ";
+  BlocksRunDry dry;
+  const std::string said = talk([&] { tree.runMenu(); }, "1 900 New Record 5550000\n5\n0\n");
+  EXPECT_TRUE(tree.outOfMemory());
+  ASSERT_NE(said.rfind(asked), std::string::npos) << said;
+  EXPECT_EQ(said.substr(said.rfind(asked)), asked + farewell);
 }
 
 TEST(OutOfMemory, DeletedRecordsServeLaterInserts) {

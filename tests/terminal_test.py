@@ -958,41 +958,43 @@ def typed_with_the_output_piped_on(program):
     assert output == scripted, output[-300:]
 
 
-def c1_byte_stored_from_a_pipe(program):
-    """A name piped in holds 0x9B on its own, which an 8-bit terminal takes as
-    CSI. With the output at a terminal, the screen is the one the same script
-    gives with '?' in its place; through a pipe, the byte comes back."""
-    name, masked = b"A\x9b31mB", b"A?31mB"
-    script = lambda n: (b"1", b"990", n, b"Lee", b"5550000", b"3 990", b"4 990", n, b"Roe",
-                        b"5550001", b"5", b"0")
-    through_a_pipe = piped(program, script(name))
-    reference = piped(program, script(masked))
-    assert through_a_pipe.count(name) == 3, through_a_pipe[-400:]
-    assert through_a_pipe.replace(name, masked) == reference
-    master, slave = pty.openpty()
-    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=slave,
-                               stderr=subprocess.PIPE, env=environment("xterm", {}),
-                               preexec_fn=tied())
-    os.close(slave)
-    process.stdin.write(b"".join(line + b"\n" for line in script(name)))
-    process.stdin.close()
-    screen = Screen()
-    stream = pyte.ByteStream(screen)
-    while True:
-        try:
-            piece = os.read(master, 4096)
-        except OSError:  # the terminal is closed once the program has gone
-            break
-        if not piece:
-            break
-        stream.feed(piece)
-    os.close(master)
-    assert process.wait(timeout=10) == 0
-    assert process.stderr.read() == b""
-    wanted = Screen()
-    pyte.ByteStream(wanted).feed(terminal_bytes(reference))
-    got = view(screen)
-    assert got == view(wanted), difference(got, view(wanted))
+def stored_from_a_pipe(name, masked, rows=ROWS):
+    """A name piped in holds a control character. With the output at a
+    terminal (or a console), the screen is the one the same script gives
+    with '?' in its place; through a pipe, the byte comes back."""
+    def case(program):
+        script = lambda n: (b"1", b"990", n, b"Lee", b"5550000", b"3 990", b"4 990", n, b"Roe",
+                            b"5550001", b"5", b"0")
+        through_a_pipe = piped(program, script(name))
+        reference = piped(program, script(masked))
+        assert through_a_pipe.count(name) == 3, through_a_pipe[-400:]
+        assert through_a_pipe.replace(name, masked) == reference
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, COLUMNS, 0, 0))
+        process = subprocess.Popen([*EMULATOR, program], stdin=subprocess.PIPE, stdout=slave,
+                                   stderr=subprocess.PIPE, env=environment("xterm", {}),
+                                   preexec_fn=tied())
+        os.close(slave)
+        process.stdin.write(b"".join(line + b"\n" for line in script(name)))
+        process.stdin.close()
+        screen = Screen(rows)
+        stream = pyte.ByteStream(screen)
+        while True:
+            try:
+                piece = os.read(master, 4096)
+            except OSError:  # the terminal is closed once the program has gone
+                break
+            if not piece:
+                break
+            stream.feed(piece)
+        os.close(master)
+        assert process.wait(timeout=30) == 0
+        assert process.stderr.read() == b""
+        wanted = Screen(rows)
+        pyte.ByteStream(wanted).feed(terminal_bytes(reference))
+        got = view(screen)
+        assert got == view(wanted), difference(got, view(wanted))
+    return case
 
 
 # The tour of every row, with names in several scripts (Wine's console shows
@@ -1071,12 +1073,14 @@ CASES = {
     "hang-ups": hang_ups,
     "output-gone-terminal-open": output_gone_with_the_terminal_open,
     "output-piped-on": typed_with_the_output_piped_on,
-    "c1-byte-stored-from-a-pipe": c1_byte_stored_from_a_pipe,
+    # 0x9B alone, which an 8-bit terminal takes as CSI.
+    "c1-byte-stored-from-a-pipe": stored_from_a_pipe(b"A\x9b31mB", b"A?31mB"),
 }
 
 
 # Run under an emulator, for the Windows build.
-WINDOWS_CASES = {"windows-console": windows_console}
+WINDOWS_CASES = {"windows-console": windows_console,
+                 "escape-stored-from-a-pipe": stored_from_a_pipe(b"A\x1b[31mB", b"A?[31mB", 400)}
 
 
 def main():
