@@ -73,7 +73,8 @@ void* allocate(std::size_t size, Kind kind, std::size_t alignment = alignof(Head
 // mismatch of malloc and delete.
 [[gnu::noinline]] void deallocate(void* memory, Kind kind) {
   if (memory == nullptr) return;
-  const Header* header = reinterpret_cast<const Header*>(static_cast<char*>(memory) - sizeof(Header));
+  const Header* header =
+      reinterpret_cast<const Header*>(static_cast<char*>(memory) - sizeof(Header));
   if (header->kind != kind) {
     ++ledger.mismatches;
     return;
