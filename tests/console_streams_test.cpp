@@ -116,26 +116,39 @@ TEST(OutputBuffer, HoldsBackThePromptForTheLineEditor) {
   ServedOutput served(socket.writing());
   io::OutputBuffer& out = served.buffer;
   out.holdPrompts();
+  // After each flush exactly this much was written, in one piece: nothing
+  // held back leaks into a write of its own or into the next one.
+  auto wrote = [&socket](const std::string& wanted) {
+    EXPECT_EQ(socket.message(), wanted);
+    EXPECT_FALSE(socket.readable());
+  };
   put(out, "0. Exit\nPlease make your selection:");
   EXPECT_EQ(out.pubsync(), 0);
-  EXPECT_EQ(socket.message(), "0. Exit\n");
+  wrote("0. Exit\n");
   EXPECT_EQ(out.takePrompt(), "Please make your selection:");
   // The editor showed the prompt: it is not written again.
   put(out, "Thank You\n");
   EXPECT_EQ(out.pubsync(), 0);
-  EXPECT_EQ(socket.message(), "Thank You\n");
+  wrote("Thank You\n");
   // A prompt longer than the editor takes goes out but for its end.
   const std::string longPrompt(300, 'p');
   put(out, longPrompt);
   EXPECT_EQ(out.pubsync(), 0);
-  EXPECT_EQ(socket.message(), longPrompt.substr(0, 300 - 255));
+  wrote(longPrompt.substr(0, 300 - 255));
   EXPECT_EQ(out.takePrompt(), longPrompt.substr(300 - 255));
+  // A prompt held back and not taken goes out whole with what follows it.
+  put(out, "Enter: ");
+  EXPECT_EQ(out.pubsync(), 0);
+  EXPECT_FALSE(socket.readable());
+  put(out, "5142\nnext: ");
+  EXPECT_EQ(out.pubsync(), 0);
+  wrote("Enter: 5142\n");
   // At the end everything leaves, a prompt nobody took included.
   put(out, "left\nunanswered: ");
   EXPECT_EQ(out.pubsync(), 0);
-  EXPECT_EQ(socket.message(), "left\n");
+  wrote("next: left\n");
   out.release();
-  EXPECT_EQ(socket.message(), "unanswered: ");
+  wrote("unanswered: ");
 }
 
 struct MaskCase {
