@@ -176,14 +176,17 @@ void LineView::resize(int columns, std::string& out) {
   } else {
     toANewRow(layout_, out);
   }
-  columns_ = std::max(columns, 1);
-  layout_ = layOut(std::move(layout_.text));
+  layOutAt(columns);
   drawAll(out);
 }
 
-void LineView::drawAgainHere(int columns, std::string& out) {
+void LineView::layOutAt(int columns) {
   columns_ = std::max(columns, 1);
   layout_ = layOut(std::move(layout_.text));
+}
+
+void LineView::drawAgainHere(int columns, std::string& out) {
+  layOutAt(columns);
   out += '\r';
   drawAll(out);
 }

@@ -71,6 +71,8 @@ class LineView {
   };
 
   Layout layOut(std::string text) const;
+  // The line laid out again, `columns` wide.
+  void layOutAt(int columns);
   // Draws the clusters from `first` to the end; the terminal's cursor must
   // stand at the place of `first`.
   void drawFrom(std::size_t first, std::string& out);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kWatched[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 constexpr int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-constexpr int kSignals = 65;
+constexpr int kSignals = NSIG;
 
 // What the terminal and the signals were before the editor took them. Only
 // one line is edited at a time; a handler can reach nothing else.
@@ -25,7 +25,6 @@ struct Found {
   termios modes;
   sigset_t mask;
   struct sigaction actions[kSignals];
-  bool handled[kSignals];
 };
 Found found;
 volatile std::sig_atomic_t arrived[kSignals];
@@ -84,8 +83,7 @@ EditingModes::EditingModes(int fd) : fd_(fd) {
   for (const int signal : kWatched) {
     arrived[signal] = 0;
     sigaction(signal, nullptr, &found.actions[signal]);
-    found.handled[signal] = found.actions[signal].sa_handler != SIG_IGN;
-    if (found.handled[signal]) handle(signal);
+    if (found.actions[signal].sa_handler != SIG_IGN) handle(signal);
   }
   taken_ = takeModes();
 }
