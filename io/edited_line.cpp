@@ -12,14 +12,16 @@ bool isBlank(std::string_view line) {
   return line.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
 }
 
-// The cluster that begins at or holds byte `at`, or clusters.size().
-std::size_t clusterAt(const std::vector<cells::Cluster>& clusters, std::size_t at) {
-  const auto found = std::partition_point(clusters.begin(), clusters.end(),
-                                          [at](const cells::Cluster& c) { return c.end <= at; });
-  return static_cast<std::size_t>(found - clusters.begin());
-}
-
 }  // namespace
+
+EditedLine::Clusters EditedLine::clusters() const {
+  Clusters parts{cells::split(text_), 0};
+  const auto holding =
+      std::partition_point(parts.all.begin(), parts.all.end(),
+                           [this](const cells::Cluster& c) { return c.end <= cursor_; });
+  parts.atCursor = static_cast<std::size_t>(holding - parts.all.begin());
+  return parts;
+}
 
 void EditedLine::insert(std::string_view bytes) {
   if (bytes.size() > kCapacity - text_.size()) return;
@@ -28,38 +30,38 @@ void EditedLine::insert(std::string_view bytes) {
   // A character can join the cluster after it (a second regional
   // indicator, a Hangul vowel): the cursor goes after the whole of it.
   if (cursor_ < text_.size()) {
-    const std::vector<cells::Cluster> clusters = cells::split(text_);
-    const std::size_t holding = clusterAt(clusters, cursor_);
-    if (clusters[holding].begin < cursor_) cursor_ = clusters[holding].end;
+    const Clusters parts = clusters();
+    const cells::Cluster& holding = parts.all[parts.atCursor];
+    if (holding.begin < cursor_) cursor_ = holding.end;
   }
 }
 
 std::size_t EditedLine::boundaryBefore() const {
   if (cursor_ == 0) return 0;
-  const std::vector<cells::Cluster> clusters = cells::split(text_);
-  return clusters[clusterAt(clusters, cursor_) - 1].begin;
+  const Clusters parts = clusters();
+  return parts.all[parts.atCursor - 1].begin;
 }
 
 std::size_t EditedLine::boundaryAfter() const {
   if (cursor_ == text_.size()) return cursor_;
-  const std::vector<cells::Cluster> clusters = cells::split(text_);
-  return clusters[clusterAt(clusters, cursor_)].end;
+  const Clusters parts = clusters();
+  return parts.all[parts.atCursor].end;
 }
 
 std::size_t EditedLine::wordStartBefore() const {
-  const std::vector<cells::Cluster> clusters = cells::split(text_);
-  std::size_t at = clusterAt(clusters, cursor_);
-  while (at > 0 && !clusters[at - 1].word) --at;
-  while (at > 0 && clusters[at - 1].word) --at;
-  return at == clusters.size() ? text_.size() : clusters[at].begin;
+  const Clusters parts = clusters();
+  std::size_t at = parts.atCursor;
+  while (at > 0 && !parts.all[at - 1].word) --at;
+  while (at > 0 && parts.all[at - 1].word) --at;
+  return at == parts.all.size() ? text_.size() : parts.all[at].begin;
 }
 
 std::size_t EditedLine::wordEndAfter() const {
-  const std::vector<cells::Cluster> clusters = cells::split(text_);
-  std::size_t at = clusterAt(clusters, cursor_);
-  while (at < clusters.size() && !clusters[at].word) ++at;
-  while (at < clusters.size() && clusters[at].word) ++at;
-  return at == clusters.size() ? text_.size() : clusters[at].begin;
+  const Clusters parts = clusters();
+  std::size_t at = parts.atCursor;
+  while (at < parts.all.size() && !parts.all[at].word) ++at;
+  while (at < parts.all.size() && parts.all[at].word) ++at;
+  return at == parts.all.size() ? text_.size() : parts.all[at].begin;
 }
 
 void EditedLine::left() { cursor_ = boundaryBefore(); }

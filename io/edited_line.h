@@ -20,6 +20,9 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "io/text_cells.h"
 
 namespace io {
 
@@ -55,6 +58,13 @@ class EditedLine {
   std::string take();
 
  private:
+  // The line's clusters, and the one the cursor stands before (all.size()
+  // at the end).
+  struct Clusters {
+    std::vector<cells::Cluster> all;
+    std::size_t atCursor;
+  };
+  Clusters clusters() const;
   // The cluster boundary before the cursor, or after it.
   std::size_t boundaryBefore() const;
   std::size_t boundaryAfter() const;
