@@ -19,6 +19,10 @@ constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 // return back, and the space goes.
 constexpr std::string_view kToTheNextRow = " \r\x1b[K";
 
+bool samePlace(const LineView::Place& a, const LineView::Place& b) {
+  return a.row == b.row && a.column == b.column;
+}
+
 std::string_view bytesOf(const std::string& text, const cells::Cluster& c) {
   return std::string_view(text).substr(c.begin, c.end - c.begin);
 }
@@ -70,13 +74,26 @@ void LineView::begin(std::string_view prompt, int columns, std::string& out) {
   drawFrom(0, out);
 }
 
+void LineView::drawRun(const Layout& layout, std::size_t from, std::size_t to,
+                       std::string& out) const {
+  for (std::size_t k = from; k < to; ++k) {
+    const cells::Cluster& cluster = layout.clusters[k];
+    // A caret and its letter are two characters to the terminal, which
+    // would break the row between them: spaces take it to the next row
+    // first, as the terminal itself does for a wide character.
+    if (k > from && cluster.shown == cells::Shown::kCaret &&
+        layout.places[k].row > layout.places[k - 1].row) {
+      const int drawnTo = layout.places[k - 1].column + layout.clusters[k - 1].width;
+      if (drawnTo < columns_) out.append(static_cast<std::size_t>(columns_ - drawnTo), ' ');
+    }
+    cells::appendShown(layout.text, cluster, cluster.width, out);
+  }
+}
+
 void LineView::drawFrom(std::size_t first, std::string& out) {
   const std::size_t end = layout_.clusters.size();
   if (cursorMoves_) out += kEraseBelow;
-  for (std::size_t k = first; k < end; ++k) {
-    const cells::Cluster& cluster = layout_.clusters[k];
-    cells::appendShown(layout_.text, cluster, cluster.width, out);
-  }
+  drawRun(layout_, first, end, out);
   if (cursorMoves_ && layout_.endsAtTheMargin && first < end) out += kToTheNextRow;
   at_ = end;
 }
@@ -105,10 +122,7 @@ void LineView::moveTo(const Layout& layout, std::size_t cluster, std::string& ou
     while (retyped > 0 && layout.places[retyped - 1].row == to.row) --retyped;
   }
   // On, by the same text again, which the terminal advances over as it did.
-  for (; retyped < cluster; ++retyped) {
-    const cells::Cluster& c = layout.clusters[retyped];
-    cells::appendShown(layout.text, c, c.width, out);
-  }
+  drawRun(layout, retyped, cluster, out);
   at_ = cluster;
 }
 
@@ -132,6 +146,10 @@ void LineView::show(std::string_view line, std::size_t cursor, std::string& out)
          bytesOf(old.text, old.clusters[first]) == bytesOf(layout_.text, layout_.clusters[first])) {
     ++first;
   }
+  // A cluster that stands elsewhere than the old one did (it no longer fits
+  // the row, or now does) is drawn from the one before it, whose place the
+  // old and the new line share.
+  while (first > 0 && !samePlace(old.places[first], layout_.places[first])) --first;
   const auto holding = std::partition_point(
       layout_.clusters.begin(), layout_.clusters.end(),
       [end = promptSize_ + cursor](const cells::Cluster& c) { return c.end <= end; });

@@ -54,11 +54,13 @@ class LineView {
   // the row below it, where the program's output goes on.
   void leave(bool newLine, std::string& out);
 
- private:
+  // Where a cluster stands on the screen.
   struct Place {
     int row;
     int column;
   };
+
+ private:
   // The prompt and the line as they stand on the screen at a width.
   struct Layout {
     std::string text;
@@ -73,6 +75,9 @@ class LineView {
   Layout layOut(std::string text) const;
   // The line laid out again, `columns` wide.
   void layOutAt(int columns);
+  // The clusters [from, to) as `layout` has them, drawn from the place of
+  // `from`.
+  void drawRun(const Layout& layout, std::size_t from, std::size_t to, std::string& out) const;
   // Draws the clusters from `first` to the end; the terminal's cursor must
   // stand at the place of `first`.
   void drawFrom(std::size_t first, std::string& out);
