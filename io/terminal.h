@@ -55,6 +55,9 @@ class EditingModes {
   bool takeModes();
 
   int fd_;
+  // Whether the signals' actions and mask as found are saved, to be put
+  // back when the modes go.
+  bool signalsHeld_ = false;
   bool taken_ = false;
 };
 

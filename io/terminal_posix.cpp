@@ -85,6 +85,7 @@ EditingModes::EditingModes(int fd) : fd_(fd) {
     sigaction(signal, nullptr, &found.actions[signal]);
     if (found.actions[signal].sa_handler != SIG_IGN) handle(signal);
   }
+  signalsHeld_ = true;
   taken_ = takeModes();
 }
 
@@ -95,6 +96,8 @@ bool EditingModes::takeModes() {
 
 EditingModes::~EditingModes() {
   if (taken_) ::tcsetattr(fd_, TCSADRAIN, &found.modes);
+  // Without the terminal's modes nothing of the signals was taken either.
+  if (!signalsHeld_) return;
   for (const int signal : kWatched) sigaction(signal, &found.actions[signal], nullptr);
   sigprocmask(SIG_SETMASK, &found.mask, nullptr);
 }

@@ -1,0 +1,96 @@
+// The terminal's modes and the signals' actions while a line is typed, and
+// as they were found afterwards; a descriptor that is no terminal changes
+// neither.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "io/terminal.h"
+
+namespace {
+
+void noted(int) {}
+
+// A pseudo-terminal's two ends, closed when it goes.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(::grantpt(master_), 0);
+    EXPECT_EQ(::unlockpt(master_), 0);
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave_, 0);
+  }
+  ~PseudoTerminal() {
+    ::close(slave_);
+    ::close(master_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  int slave() const { return slave_; }
+  tcflag_t localFlags() const {
+    termios modes{};
+    EXPECT_EQ(::tcgetattr(slave_, &modes), 0);
+    return modes.c_lflag;
+  }
+
+ private:
+  int master_;
+  int slave_ = -1;
+};
+
+void (*handlerOf(int signal))(int) {
+  struct sigaction action {};
+  sigaction(signal, nullptr, &action);
+  return action.sa_handler;
+}
+
+bool blocked(int signal) {
+  sigset_t mask;
+  sigprocmask(SIG_SETMASK, nullptr, &mask);
+  return sigismember(&mask, signal) == 1;
+}
+
+TEST(EditingModes, TakenForTheirLifetimeThenAsFound) {
+  PseudoTerminal terminal;
+  {
+    io::terminal::EditingModes modes(terminal.slave());
+    ASSERT_TRUE(modes.taken());
+    EXPECT_EQ(terminal.localFlags() & (ICANON | ECHO), 0U);
+    EXPECT_NE(handlerOf(SIGWINCH), SIG_DFL);
+    EXPECT_TRUE(blocked(SIGWINCH));
+  }
+  EXPECT_EQ(terminal.localFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_EQ(handlerOf(SIGWINCH), SIG_DFL);
+  EXPECT_FALSE(blocked(SIGWINCH));
+}
+
+// What was found by an earlier line must not be put back by one whose
+// descriptor is no terminal: the actions and the mask set since stay.
+TEST(EditingModes, NoTerminalNothingTakenNothingPutBack) {
+  PseudoTerminal terminal;
+  { io::terminal::EditingModes earlier(terminal.slave()); }
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  signal(SIGWINCH, &noted);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  {
+    io::terminal::EditingModes modes(ends[0]);
+    EXPECT_FALSE(modes.taken());
+  }
+  EXPECT_EQ(handlerOf(SIGWINCH), &noted);
+  EXPECT_TRUE(blocked(SIGUSR1));
+  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  signal(SIGWINCH, SIG_DFL);
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+}  // namespace
