@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -21,14 +22,19 @@ TEST(OutputBuffer, ShortNonBlockingWritesAreContinued) {
   ServedOutput served(socket.writing());
   io::OutputBuffer& out = served.buffer;
   // Each write() takes part of what is gathered; the reader is slower still.
+  // A write of one flush's worth is short here, or the test shows nothing:
+  // the reader gets that part first.
   const std::string text = numbered(100000);
+  const ssize_t took = ::write(socket.writing(), text.data(), io::OutputBuffer::kCapacity);
+  ASSERT_GT(took, 0);
+  ASSERT_LT(static_cast<std::size_t>(took), io::OutputBuffer::kCapacity) << "no short write";
   std::string got;
   std::thread reader([&] { got = socket.rest(std::chrono::milliseconds(1)); });
   put(out, text);
   EXPECT_EQ(out.pubsync(), 0);
   socket.closeEnd(1);
   reader.join();
-  EXPECT_EQ(got, text);
+  EXPECT_EQ(got, text.substr(0, static_cast<std::size_t>(took)) + text);
   EXPECT_TRUE(served.stream.good());
 }
 

@@ -134,6 +134,23 @@ TEST(CutBuffer, HoldsWhatWasCutNotWhatWasErased) {
   EXPECT_EQ(line.cursor(), 3U);
 }
 
+TEST(CutBuffer, ACutOfNothingKeepsWhatWasCutBefore) {
+  io::EditedLine line;
+  line.insert("3 5142");
+  line.cutWordBefore();
+  line.cutToEnd();
+  line.cutWordAfter();
+  line.home();
+  line.cutWordBefore();
+  line.end();
+  line.putBack();
+  EXPECT_EQ(line.text(), "3 5142");
+  line.cutAll();
+  line.cutAll();
+  line.putBack();
+  EXPECT_EQ(line.text(), "3 5142");
+}
+
 TEST(History, EarlierAndLaterKeepTheLineBeingTyped) {
   io::EditedLine line;
   for (const char* typed : {"1", "   ", "3 5142", ""}) {
@@ -171,14 +188,17 @@ TEST(History, KeepsTheLatestLinesOnly) {
 }
 
 TEST(Capacity, WhatWouldGoPastItIsNotTaken) {
+  // The manual page promises 64 KiB: the number is the promise's, not the
+  // header's.
+  constexpr std::size_t kPromised = 65536;
   io::EditedLine line;
-  line.insert(std::string(io::EditedLine::kCapacity - 1, 'a'));
+  line.insert(std::string(kPromised - 1, 'a'));
   line.insert("bc");
   line.insert("d");
-  EXPECT_EQ(line.text().size(), io::EditedLine::kCapacity);
+  EXPECT_EQ(line.text().size(), kPromised);
   EXPECT_EQ(line.text().back(), 'd');
   line.putBack();
-  EXPECT_EQ(line.text().size(), io::EditedLine::kCapacity);
+  EXPECT_EQ(line.text().size(), kPromised);
 }
 
 }  // namespace

@@ -215,16 +215,19 @@ TEST(OutOfMemory, AGivenBackNodeIsReusedWithoutAskingTheHeap) {
   EXPECT_EQ(tree.top()->right->id, 9);
 }
 
-TEST(OutOfMemory, AGivenBackNameSlotIsReusedWithoutAskingTheHeap) {
+// The name pool's first block full of long names: a delete gives its
+// record's slot back, and the next long name takes it with no block to be
+// had.
+TEST(OutOfMemory, ADeletedRecordsNameSlotIsReused) {
   StudentTree tree;
-  for (std::int32_t id : {5, 3, 8}) tree.insert(id, id, "F", kLong.c_str());
-  talk([&] { tree.remove(8); });
-  {
-    HeapRunsDryAfter dry(0);
-    tree.insert(9, 9, "G", kLong.c_str());
+  for (std::int32_t id = 0; id < 256; ++id) tree.insert(id, id, "F", kLong.c_str());
+  BlocksRunDry dry;
+  for (std::int32_t round = 0; round < 3; ++round) {
+    talk([&] { tree.remove(255 + round); });
+    tree.insert(256 + round, round, "G", kLong.c_str());
+    ASSERT_FALSE(tree.outOfMemory()) << "round " << round;
   }
-  EXPECT_FALSE(tree.outOfMemory());
-  EXPECT_EQ(tree.nameOf(*tree.top()->right), "G" + kLong);
+  EXPECT_EQ(talk([&] { tree.find(258); }), "258 2 G" + kLong + "\n");
 }
 
 // An update whose new name is long needs a slot unless the old one had one;

@@ -58,19 +58,23 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ClusterTable,
                              ClusterCase{"🇫🇷🇩🇪", {"🇫🇷", "🇩🇪"}, {2, 2}}));
 
 TEST(ClusterTable, WhatCannotBeShownAsItIsIsAClusterOfItsOwn) {
-  // ESC, DEL, a C1 control, a Tab, a stray byte and one a character cut
-  // off at the end: none joins the mark after it or the letter before it.
-  const std::string text = "a\x1b\u0301\x7f\u0085\tb\xe9\xe6\x9d";
+  // ESC, DEL, the first and a later C1 control, a Tab, a stray byte and one
+  // a character cut off at the end: none joins the mark after it or the
+  // letter before it, and each takes the columns of what is drawn for it.
+  const std::string text = "a\x1b\u0301\x7f\u0080\u0085\tb\xe9\xe6\x9d";
   std::vector<Shown> shown;
+  std::vector<int> widths;
   std::string drawn;
   for (const io::cells::Cluster& c : io::cells::split(text)) {
     shown.push_back(c.shown);
+    widths.push_back(c.width);
     io::cells::appendShown(text, c, c.shown == Shown::kTab ? 3 : c.width, drawn);
   }
   EXPECT_EQ(shown, (std::vector<Shown>{Shown::kAsItIs, Shown::kCaret, Shown::kAsItIs, Shown::kCaret,
-                                       Shown::kMasked, Shown::kTab, Shown::kAsItIs, Shown::kMasked,
-                                       Shown::kMasked, Shown::kMasked}));
-  EXPECT_EQ(drawn, "a^[\u0301^??   b???");
+                                       Shown::kMasked, Shown::kMasked, Shown::kTab, Shown::kAsItIs,
+                                       Shown::kMasked, Shown::kMasked, Shown::kMasked}));
+  EXPECT_EQ(widths, (std::vector<int>{1, 2, 0, 2, 1, 1, 0, 1, 1, 1, 1}));
+  EXPECT_EQ(drawn, "a^[\u0301^???   b???");
 }
 
 TEST(ClusterTable, ColumnsOfOneCharacter) {
