@@ -343,34 +343,50 @@ class Session:
     def type(self, keys):
         if self.editing:
             self.wait_for_editor()
-        self.child.send(keys)
+        keys = as_bytes(keys)
+        while keys:
+            keys = keys[self.child.send(keys):]
 
     def type_key_by_key(self, keys, timeout=10.0):
         """Types one editing key at a time, as a person does (a run of text
         goes at once): each is sent once the program has read the one before
         and drawn what it does, so that the editor draws every state of the
         line, not only the last."""
+        keys = as_bytes(keys)
+        self.type_in_pieces(re.findall(rb"[^\x00-\x1f\x7f]+|" + KEY.pattern, keys, re.DOTALL),
+                            timeout)
+
+    def type_in_pieces(self, pieces, timeout=10.0):
+        """Sends each piece once the program has read the one before and
+        drawn what it does."""
         if self.editing:
             self.wait_for_editor()
         terminal = os.open(os.readlink(f"/proc/{self.child.pid}/fd/0"), os.O_RDWR | os.O_NOCTTY)
         try:
-            for key in re.findall(rb"[^\x00-\x1f\x7f]+|" + KEY.pattern, as_bytes(keys), re.DOTALL):
-                self.child.send(key)
+            for piece in pieces:
+                self.child.send(piece)
                 deadline = time.monotonic() + timeout
                 while waiting_input(terminal) > 0:
                     assert time.monotonic() < deadline, "the program never read its keys"
                     time.sleep(0.001)
-                received = None
-                while received != len(self.received):
-                    received = len(self.received)
-                    self.pump(0.01)
+                self.settle()
         finally:
             os.close(terminal)
 
-    def finish(self):
+    def settle(self):
+        """Takes what the program writes until it has written nothing for a
+        moment."""
+        received = None
+        while received != len(self.received):
+            received = len(self.received)
+            self.pump(0.01)
+
+    def finish(self, timeout=10.0):
         """Waits for the end; returns the status (negative: the signal)."""
+        deadline = time.monotonic() + timeout
         while not self.ended:
-            self.pump(10)
+            assert time.monotonic() < deadline, "the program did not end"
+            self.pump(0.5)
         self.child.wait()
         # The terminal as the program left it, before it goes.
         self.modes_at_the_end = self.modes()
@@ -393,7 +409,9 @@ def run_session(program, steps, term, locale):
             typed_last = steps[answered - 1].keys if answered else b"nothing yet"
             raise AssertionError(f"after {typed_last!r} under TERM={term!r}: {failure}") from None
         step = steps[answered]
-        if step.line is not None and step.keys != step.line + b"\n":
+        if isinstance(step.keys, tuple):
+            session.type_in_pieces(step.keys)
+        elif step.line is not None and step.keys != step.line + b"\n":
             session.type_key_by_key(step.keys)
         else:
             session.type(step.keys)
@@ -427,6 +445,12 @@ ESCAPE_IN_A_NAME = [*typed("1", "902"), Step(f"A{CTRL_V}{ESC}[31mB\n".encode(), 
 LONG_WORD = "é" * 80 + "李" * 10
 WIDER_THAN_THE_TERMINAL = typed("1", "903", LONG_WORD, "Lee", "5550000", "3 903", "0")
 
+# A character whose bytes come in two reads, and a line longer than the key
+# buffer (4 KiB) of characters of three bytes, which the reads of a paste
+# cut: both are stored whole, and the items after the long one arrive.
+READ_IN_PIECES = [*typed("1", "912"), Step((b"Jos\xc3", b"\xa9\n"), "José".encode()),
+                  *typed("Le" + "李" * 1400 + " 5550012 3 912", "0")]
+
 # Sessions only the editor can type.
 EDITING = [
     *typed("1", "904"),
@@ -443,6 +467,8 @@ EDITING = [
     edited(CTRL_P + CTRL_P + CTRL_N, "3 905"),
     # Ctrl-B and Ctrl-F, Ctrl-K; a third ESC begins a sequence.
     edited("3 59" + CTRL_B + CTRL_K + "142" + ESC * 3 + "[D" + CTRL_F, "3 5142"),
+    # Ctrl-V Ctrl-V types ^V, and the key after it is a key again.
+    edited("3 514" + CTRL_V + CTRL_V + LEFT + "2", "3 5142\x16"),
     *typed("0")]
 # The keys that decide where a line ends, at the start, the middle and the
 # end of a line and on an empty one.
@@ -496,8 +522,8 @@ REDRAWN = [*typed(WIDE_LINE), edited("3" + UP, WIDE_LINE), *typed("0")]
 # vt100 names no Home, End or Delete at all).
 # Keys a terminal sends as xterm does are not repeated under it.
 XTERM_KEYS = {
-    "Home": "\x1b[H", "End": "\x1b[F", "Delete": "\x1b[3~", "Left": "\x1b[D",
-    "Home, application mode": "\x1bOH", "End, application mode": "\x1bOF",
+    "Home": "\x1b[H", "End": "\x1b[F", "Delete": "\x1b[3~", "Left": "\x1b[D", "Backspace": "\x7f",
+    "Ctrl-H": "\x08", "Home, application mode": "\x1bOH", "End, application mode": "\x1bOF",
     "Left, application mode": "\x1bOD", "Ctrl-Left": "\x1b[1;5D", "Ctrl-Right": "\x1b[1;5C",
     "Alt-Left": "\x1b[1;3D", "Alt-Right": "\x1b[1;3C", "Alt-b": "\x1bb", "Alt-f": "\x1bf",
     "Alt-Backspace": "\x1b\x7f", "Ctrl-W": "\x17", "Alt-d": "\x1bd", "Ctrl-U": "\x15",
@@ -514,8 +540,9 @@ XTERM_KEYS = {
 }
 TERMINALS = {
     "xterm": (("xterm-256color", "screen"), XTERM_KEYS),
+    # Backspace sends ^H where PuTTY is told to, as many serial terminals do.
     "putty": (("putty", "xterm"), {
-        "Home": "\x1b[1~", "End": "\x1b[4~", "Delete": "\x1b[3~", "Left": "\x1b[D",
+        "Backspace": "\x08", "Home": "\x1b[1~", "End": "\x1b[4~", "Delete": "\x1b[3~", "Left": "\x1b[D",
         "Ctrl-Left": "\x1b[1;5D", "Ctrl-Right": "\x1b[1;5C", "Alt-b": "\x1bb",
         "Insert": "\x1b[2~", "Page Up": "\x1b[5~", "F1": "\x1b[11~", "F5": "\x1b[15~",
         "F12": "\x1b[24~"}),
@@ -575,6 +602,7 @@ def key_step(name, key, record):
         "Word on deleted": ("xyz " + line + HOME + key),
         "Line cut": ("xyz" + key + line),
         "Cut put back": (last + "\x17" + all_but_last + key),
+        "Erase before": (all_but_last + "X" + key + last),
         "Nothing": ("1 " + str(record) + " ab" + key + line[len(f"1 {record} ab"):]),
     }
     meaning = {
@@ -583,7 +611,7 @@ def key_step(name, key, record):
         "Alt-b": "Word left", "Alt-f": "Word right", "Option-Left": "Word left",
         "Option-Right": "Word right", "Alt-Backspace": "Word back deleted",
         "Ctrl-W": "Word back deleted", "Alt-d": "Word on deleted", "Ctrl-U": "Line cut",
-        "Ctrl-Y": "Cut put back",
+        "Ctrl-Y": "Cut put back", "Backspace": "Erase before", "Ctrl-H": "Erase before",
     }.get(name.replace(", application mode", ""), "Nothing")
     wanted = {"Word back deleted": line + " ", "Word on deleted": " " + line}.get(meaning, line)
     return edited(ways[meaning], wanted)
@@ -703,6 +731,62 @@ def resized_twice_while_typing(program, term, locale):
     goes_on_as_piped(session, program, lines, 2, drawn, ["\n", lines[3] + "\n"])
 
 
+def drawn_at_the_margin(program, term, locale):
+    """What reaches the right margin is drawn where the terminal puts it, on
+    a screen 100 columns wide (no multiple of 8):
+    - a control character typed after Ctrl-V, shown as two characters the
+      row cannot both hold, goes whole to the next row, and once erased
+      leaves nothing of itself;
+    - a Tab within 8 columns of the margin ends at it;
+    - a line cut back to end at the margin leaves nothing of its last row.
+    A terminal that cannot move its cursor gets the line again on a new row
+    where it cannot be drawn in place, its cursor at the end."""
+    ctrl_a_line = b"m" * 71 + b"xyz"
+    lines = ("1", "911", ctrl_a_line.decode(), "a" * 70 + "\t5550011", "3" + " " * 55 + "911", "0")
+    session = Session(program, term, locale)
+    expected = Expected(program, typed(*lines))
+    for count in range(2):
+        session.shows(*expected.view(count))
+        session.type(lines[count] + "\n")
+    session.shows(*expected.view(2))
+    above, prompt = shown_after(program, lines, 2)
+    with_ctrl_a = prompt + b"m" * 71 + b" ^Axyz"
+    session.type_key_by_key(b"m" * 71 + CTRL_V.encode() + b"\x01xyz")
+    session.shows(view(rendered([above, with_ctrl_a])), ())
+    session.type_key_by_key(LEFT * 3 + BACKSPACE)
+    if cursor_moves(term):
+        drawn = [above, prompt]
+        rows, _ = view(rendered(drawn + [ctrl_a_line]))
+        session.shows((rows, (99, rows.index(prompt.decode() + "m" * 71 + "x"))), ())
+    else:
+        drawn = [above, with_ctrl_a + b"\r\n" + prompt]
+        session.shows(view(rendered(drawn + [ctrl_a_line])), ())
+    drawn += [terminal_bytes(as_shown(typed_after_prompts(program, lines, 2, 3)))]
+    session.type("\n")
+    session.shows(view(rendered(drawn)), ())
+    # The Tab at column 97 takes the 3 columns left.
+    tab_line = b"a" * 70 + b"   5550011"
+    session.type_key_by_key(lines[3])
+    session.shows(view(rendered(drawn + [tab_line])), ())
+    session.type("\n")
+    drawn += [tab_line + terminal_bytes(as_shown(
+        typed_after_prompts(program, lines, 3, 4)[len(lines[3]):]))]
+    session.shows(view(rendered(drawn)), ())
+    # Five columns past the margin, then erased back to it.
+    menu_line = lines[4].encode()
+    session.type_key_by_key(menu_line + b"42424")
+    session.shows(view(rendered(drawn + [menu_line + b"42424"])), ())
+    session.type_key_by_key(BACKSPACE * 5)
+    if not cursor_moves(term):
+        # Each Backspace but the last erased in place.
+        drawn += [menu_line + b"4\r\n" + MENU_PROMPT]
+    screen = rendered(drawn + [menu_line])
+    # The cursor goes on at the start of the row below the margin.
+    cursor = (0, screen.cursor.y + 1) if cursor_moves(term) else (screen.cursor.x, screen.cursor.y)
+    session.shows((view(screen)[0], cursor), ())
+    goes_on_as_piped(session, program, lines, 4, drawn, ["\n", "0\n"])
+
+
 def goes_on_as_piped(session, program, lines, count, drawn, keys):
     """Types `keys`, each of which ends a line from line `count` + 1 on.
     After each, and once the program has ended with status 0, the screen is
@@ -737,33 +821,37 @@ def typed_after_prompts(program, lines, count, upto):
 
 # A shell with job control, as far as a stop needs one: it starts the
 # program in a process group of its own in the terminal's foreground, and
-# when the program stops, takes the terminal back in its own modes, says
-# so, reads a line ("fg"), names the job and continues it in the
-# foreground.
+# when the program stops, notes the terminal's line mode and echo as the
+# program left them (in the file it is given), takes the terminal back in
+# its own modes, says so, reads a line ("fg"), names the job, gives it the
+# terminal and continues it, in that order, as a shell does: a job
+# continued in the background would be stopped again by its first change
+# of the terminal's modes.
 JOB_SHELL = r"""
 import ctypes, os, signal, sys, termios
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
 modes = termios.tcgetattr(0)
+noted = open(sys.argv[1], "w")
 job = os.fork()
 if job == 0:
     ctypes.CDLL(None).prctl(1, signal.SIGKILL)
     os.setpgid(0, 0)
     os.tcsetpgrp(0, os.getpgrp())
-    os.execv(sys.argv[1], sys.argv[1:])
+    os.execv(sys.argv[2], sys.argv[2:])
 os.setpgid(job, job)
 while True:
-    try:
-        os.tcsetpgrp(0, job)
-    except OSError:
-        pass
     _, status = os.waitpid(job, os.WUNTRACED)
     if not os.WIFSTOPPED(status):
         break
     os.tcsetpgrp(0, os.getpgrp())
+    flags = termios.tcgetattr(0)[3]
+    noted.write(f"{bool(flags & termios.ICANON)} {bool(flags & termios.ECHO)}\n")
+    noted.flush()
     termios.tcsetattr(0, termios.TCSADRAIN, modes)
     os.write(1, b"\n[1]+  Stopped\n$ ")
     sys.stdin.readline()
     os.write(1, b"student_register\n")
+    os.tcsetpgrp(0, job)
     os.killpg(job, signal.SIGCONT)
 sys.exit(os.waitstatus_to_exitcode(status))
 """
@@ -771,14 +859,16 @@ STOPPED, FG = b"\r\n[1]+  Stopped\r\n$ ", b"fg\r\nstudent_register\r\n"
 
 
 def stopped_and_continued(program, term, locale):
-    """Ctrl-Z in the middle of a line: the terminal is the shell's again, in
-    its own line mode with echo, and the shell's words go below the line.
-    At `fg` the editor has the terminal again, and the prompt and the line
-    are drawn again on the row the shell left the cursor on; the line goes
-    on from there, and Enter gives what the screen shows."""
+    """Ctrl-Z in the middle of a line: the program gives the terminal back in
+    its own line mode with echo before it stops, and the shell's words go
+    below the line. At `fg` the editor has the terminal again, and the
+    prompt and the line are drawn again on the row the shell left the
+    cursor on; the line goes on from there, and Enter gives what the screen
+    shows."""
     lines = ("3 5142", "0")
+    noted = tempfile.NamedTemporaryFile()
     session = Session(program, term, locale,
-                      command=[sys.executable, "-c", JOB_SHELL, program])
+                      command=[sys.executable, "-c", JOB_SHELL, noted.name, program])
     expected = Expected(program, typed(*lines))
     session.shows(*expected.view(0))
     session.type("3 51")
@@ -786,7 +876,7 @@ def stopped_and_continued(program, term, locale):
     session.child.send("\x1a")
     above, prompt = shown_after(program, lines, 0)
     session.shows(view(rendered([above, prompt + b"3 51" + STOPPED])), ())
-    assert session.modes() == (True, True), session.modes()
+    assert noted.read() == b"True True\n", "stopped with the terminal in the editor's modes"
     session.child.send("fg\n")
     session.shows(view(rendered([above, prompt + b"3 51" + STOPPED + FG + prompt + b"3 51"])), ())
     # Stopped from outside (SIGSTOP, which the program cannot see coming):
@@ -801,10 +891,49 @@ def stopped_and_continued(program, term, locale):
     goes_on_as_piped(session, program, lines, 0, drawn, ["42\n", "0\n"])
 
 
+def continued_in_place(program, term, locale):
+    """Stopped and continued from outside with nothing written meanwhile:
+    the prompt and the line are drawn again from the start of their row,
+    over themselves, and the screen is as it was."""
+    lines = ("3 5142", "0")
+    session = Session(program, term, locale)
+    expected = Expected(program, typed(*lines))
+    session.shows(*expected.view(0))
+    session.type_key_by_key("3 51")
+    before = len(session.received)
+    os.kill(session.child.pid, signal.SIGSTOP)
+    os.kill(session.child.pid, signal.SIGCONT)
+    deadline = time.monotonic() + 10
+    while len(session.received) == before:
+        assert time.monotonic() < deadline, "nothing drawn again after the continue"
+        session.pump(0.05)
+    session.settle()
+    session.shows(*expected.view(0, typing=b"3 51"), timeout=0)
+    above, prompt = shown_after(program, lines, 0)
+    goes_on_as_piped(session, program, lines, 0, [above, prompt], ["42\n", "0\n"])
+
+
+def ignored_signals_stay_ignored(program, term, locale):
+    """Started with SIGINT and SIGHUP ignored, as a shell's background job
+    and nohup start a program: Ctrl-C and a hang-up signal at a prompt do
+    nothing, and the run goes on to its end."""
+    lines = ("3 5142", "0")
+    session = Session(program, term, locale,
+                      command=["/bin/sh", "-c", 'trap "" INT HUP; exec "$0"', program])
+    expected = Expected(program, typed(*lines))
+    session.shows(*expected.view(0))
+    session.type_key_by_key("3 51\x03")
+    os.kill(session.child.pid, signal.SIGHUP)
+    session.type_key_by_key("42")
+    session.shows(*expected.view(0, typing=b"3 5142"))
+    above, prompt = shown_after(program, lines, 0)
+    goes_on_as_piped(session, program, lines, 0, [above, prompt], ["\n", "0\n"])
+
+
 def interrupted(key, sig):
-    """Ctrl-C or Ctrl-\\ in the middle of a line ends the run by its signal,
-    with the typed text on the screen and the terminal back in line mode with
-    echo."""
+    """Ctrl-C or Ctrl-\\ (or the signal sent from outside, where `key` is
+    None) in the middle of a line ends the run by its signal, with the typed
+    text on the screen and the terminal back in line mode with echo."""
     def case(program, term, locale):
         session = Session(program, term, locale)
         expected = Expected(program, typed("1"))
@@ -813,7 +942,10 @@ def interrupted(key, sig):
         session.shows(*expected.view(1))
         session.type("90")
         session.shows(*expected.view(1, typing=b"90"))
-        session.type(key)
+        if key is None:
+            os.kill(session.child.pid, sig)
+        else:
+            session.type(key)
         status = session.finish()
         modes_after = session.modes_at_the_end
         assert status == -sig, f"exit status {status}"
@@ -875,7 +1007,7 @@ def the_editor_under_any_term(program):
     """While the program waits for a line, the editor has the terminal under
     any TERM or none: no line mode, no echo, no flow control (Ctrl-S cannot
     freeze the screen). Once the program has gone, the terminal is as it was
-    found."""
+    found. Unset, empty or dumb, it was sent no control sequence."""
     for term in (None, "", "dumb", "xterm", UNKNOWN_TERM):
         t = Terminal(program, term)
         t.read_until(MENU_PROMPT)
@@ -884,7 +1016,9 @@ def the_editor_under_any_term(program):
             time.sleep(0.01)
         modes, flow_control = t.modes(), flow_control_of(t.slave)
         os.write(t.master, b"0\n")
+        t.read_until(FAREWELL.rstrip())
         assert t.ended() == 0
+        assert cursor_moves(term) or b"\x1b" not in t.seen, (term, t.seen[-300:])
         after = t.modes(), flow_control_of(t.slave)
         t.close()
         assert (modes, flow_control) == ((False, False), False), (term, modes, flow_control)
@@ -1040,10 +1174,14 @@ def sessions_at_every_terminal(steps):
     return case
 
 
-def at_the_editor(session, terms=("xterm",)):
+# Where the locale has no part in what is tried (signals).
+ONE_LOCALE = {"C.UTF-8": LOCALES["C.UTF-8"]}
+
+
+def at_the_editor(session, terms=("xterm",), locales=LOCALES):
     def case(program):
         for term in terms:
-            for locale_name, locale in LOCALES.items():
+            for locale_name, locale in locales.items():
                 session(program, term, locale)
                 print(f"TERM={term!r}, {locale_name}: passed")
     return case
@@ -1064,10 +1202,15 @@ CASES = {
     "resized-twice": at_the_editor(resized_twice_while_typing, ("xterm", UNKNOWN_TERM, "dumb")),
     "stopped-and-continued": at_the_editor(stopped_and_continued, ("xterm", "dumb")),
     "redrawn": at_the_editor(session_of(REDRAWN)),
+    "drawn-at-the-margin": at_the_editor(drawn_at_the_margin, ("xterm", "dumb")),
+    "read-in-pieces": sessions_at_every_terminal(READ_IN_PIECES),
     "ctrl-l": at_the_editor(ctrl_l_redraws_the_prompt_once, ("xterm", "dumb")),
     "cursor-over-wide-characters": at_the_editor(cursor_over_wide_characters),
     "ctrl-c": at_the_editor(interrupted("\x03", signal.SIGINT)),
     "ctrl-backslash": at_the_editor(interrupted("\x1c", signal.SIGQUIT)),
+    "hang-up-signal": at_the_editor(interrupted(None, signal.SIGHUP), locales=ONE_LOCALE),
+    "continued-in-place": at_the_editor(continued_in_place, ("xterm", "dumb"), ONE_LOCALE),
+    "ignored-signals": at_the_editor(ignored_signals_stay_ignored, locales=ONE_LOCALE),
     **{f"keys-{terminal}": keys_of(terminal) for terminal in TERMINALS},
     "the-editor-under-any-term": the_editor_under_any_term,
     "hang-ups": hang_ups,
