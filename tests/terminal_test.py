@@ -36,6 +36,7 @@ stored is shown a terminal as '?' and given back to a pipe.
 """
 import collections
 import concurrent.futures
+import copy
 import fcntl
 import functools
 import os
@@ -164,9 +165,21 @@ def drawn_by_its_own(line):
 KEY = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1bO.|\x1b.|[\xc0-\xf7][\x80-\xbf]*|.", re.DOTALL)
 
 
-def waiting_input(fd):
-    """The bytes typed at the terminal `fd` that the program has not read."""
-    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+def bytes_read(pid):
+    """How many bytes process `pid` has read so far, from anything."""
+    with open(f"/proc/{pid}/io") as io:
+        return int(next(line for line in io if line.startswith("rchar:")).split()[1])
+
+
+def sleeping(pid):
+    """Whether process `pid` sleeps (or has gone): waits in a call, neither
+    running nor stopped."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read()
+    except OSError:
+        return True
+    return fields[fields.rindex(")") + 2] in "SZ"
 
 
 def line_mode_and_echo(fd):
@@ -229,32 +242,55 @@ class Expected:
 
     def screen(self, answered, ended):
         """The rendered screen and the rows left out, once `answered` steps
-        are typed; `ended` when the program has then ended."""
-        screen = Screen(self.rows)
-        stream = pyte.ByteStream(screen)
-        own_rows = set()  # counted from the first row ever shown
-        shown = b""
-        count = 0
-        for step in self.steps[:answered]:
-            before = self.waiting_after(count)
-            stream.feed(terminal_bytes(as_shown(before[len(shown):])))
-            shown = before
+        are typed; `ended` when the program has then ended. The screen is
+        the caller's to change when `ended`, and otherwise only to read."""
+        self.advance(answered)
+        screen = self.rendered
+        if ended:
+            rest = piped(self.program, self.lines)
+            pyte.ByteStream(screen).feed(terminal_bytes(as_shown(rest[len(self.shown):])))
+            # Rendered anew if asked again.
+            self.answered = len(self.steps) + 1
+        rows = {row - screen.scrolled for row in self.own_rows if row >= screen.scrolled}
+        return screen, rows
+
+    def advance(self, answered):
+        """Brings the rendered screen to `answered` steps typed and the
+        output up to the prompt that waits then, typing each step's line
+        after the prompt that waited for it. A session asks for its steps in
+        order, so each is rendered once."""
+        if getattr(self, "answered", answered + 1) > answered:
+            self.rendered = Screen(self.rows)
+            self.stream = pyte.ByteStream(self.rendered)
+            self.own_rows = set()  # counted from the first row ever shown
+            self.shown = b""
+            self.count = 0
+            self.answered = 0
+            self.output_up_to_the_prompt()
+        for step in self.steps[self.answered:answered]:
+            self.answered += 1
             if step.line is None:
                 continue
-            first_row = screen.scrolled + screen.cursor.y
-            stream.feed(terminal_bytes(step.line + b"\n"))
+            first_row = self.rendered.scrolled + self.rendered.cursor.y
+            self.stream.feed(terminal_bytes(step.line + b"\n"))
             if drawn_by_its_own(step.line):
-                own_rows.update(range(first_row, screen.scrolled + screen.cursor.y))
-            count += 1
-        rest = piped(self.program, self.lines) if ended else self.waiting_after(count)
-        stream.feed(terminal_bytes(as_shown(rest[len(shown):])))
-        return screen, {row - screen.scrolled for row in own_rows if row >= screen.scrolled}
+                self.own_rows.update(range(first_row,
+                                           self.rendered.scrolled + self.rendered.cursor.y))
+            self.count += 1
+            self.output_up_to_the_prompt()
+
+    def output_up_to_the_prompt(self):
+        before = self.waiting_after(self.count)
+        self.stream.feed(terminal_bytes(as_shown(before[len(self.shown):])))
+        self.shown = before
 
     def view(self, answered, ended=False, typing=b""):
         """What `Session.shows` waits for: the view and the rows left out,
         with `typing` typed after the last prompt."""
         screen, own_rows = self.screen(answered, ended)
-        pyte.ByteStream(screen).feed(typing)
+        if typing:
+            screen = copy.deepcopy(screen)
+            pyte.ByteStream(screen).feed(typing)
         return view(screen, own_rows), own_rows
 
 
@@ -338,7 +374,7 @@ class Session:
         deadline = time.monotonic() + timeout
         while self.modes() != (False, False):
             assert time.monotonic() < deadline, "the editor never took the terminal"
-            time.sleep(0.01)
+            time.sleep(0.001)
 
     def type(self, keys):
         if self.editing:
@@ -361,17 +397,31 @@ class Session:
         drawn what it does."""
         if self.editing:
             self.wait_for_editor()
-        terminal = os.open(os.readlink(f"/proc/{self.child.pid}/fd/0"), os.O_RDWR | os.O_NOCTTY)
-        try:
-            for piece in pieces:
-                self.child.send(piece)
-                deadline = time.monotonic() + timeout
-                while waiting_input(terminal) > 0:
-                    assert time.monotonic() < deadline, "the program never read its keys"
-                    time.sleep(0.001)
-                self.settle()
-        finally:
-            os.close(terminal)
+        # The program leads the terminal's foreground group.
+        program = os.tcgetpgrp(self.child.child_fd)
+        for piece in pieces:
+            deadline = time.monotonic() + timeout
+            wanted = bytes_read(program) + len(piece)
+            self.child.send(piece)
+            while bytes_read(program) < wanted:
+                assert time.monotonic() < deadline, "the program never read its keys"
+                self.pump(0)
+                time.sleep(0.0005)
+            self.taken_in(program, deadline)
+
+    def taken_in(self, program, deadline):
+        """Once the keys are read: takes what the program writes until it
+        sleeps again with nothing more written, waiting for its next keys."""
+        while True:
+            received = len(self.received)
+            self.pump(0)
+            if len(self.received) == received:
+                if sleeping(program):
+                    self.pump(0)
+                    if len(self.received) == received:
+                        return
+                assert time.monotonic() < deadline, "the program never went back to its keys"
+                time.sleep(0.0005)
 
     def settle(self):
         """Takes what the program writes until it has written nothing for a
@@ -820,7 +870,9 @@ def typed_after_prompts(program, lines, count, upto):
 
 
 # A shell with job control, as far as a stop needs one: it starts the
-# program in a process group of its own in the terminal's foreground, and
+# program in a process group of its own in the terminal's foreground (a
+# group the parent cannot set once the job has started the program, so it
+# is set on both sides), and
 # when the program stops, notes the terminal's line mode and echo as the
 # program left them (in the file it is given), takes the terminal back in
 # its own modes, says so, reads a line ("fg"), names the job, gives it the
@@ -838,7 +890,12 @@ if job == 0:
     os.setpgid(0, 0)
     os.tcsetpgrp(0, os.getpgrp())
     os.execv(sys.argv[2], sys.argv[2:])
-os.setpgid(job, job)
+# As a shell does, both sides put the job in its group: the first wins, and
+# once the job has started the program, it is the job's own doing.
+try:
+    os.setpgid(job, job)
+except PermissionError:
+    pass
 while True:
     _, status = os.waitpid(job, os.WUNTRACED)
     if not os.WIFSTOPPED(status):
@@ -922,7 +979,9 @@ def ignored_signals_stay_ignored(program, term, locale):
                       command=["/bin/sh", "-c", 'trap "" INT HUP; exec "$0"', program])
     expected = Expected(program, typed(*lines))
     session.shows(*expected.view(0))
-    session.type_key_by_key("3 51\x03")
+    session.type_key_by_key("3 51")
+    # The terminal takes Ctrl-C for its signal: the program never reads it.
+    session.type("\x03")
     os.kill(session.child.pid, signal.SIGHUP)
     session.type_key_by_key("42")
     session.shows(*expected.view(0, typing=b"3 5142"))
