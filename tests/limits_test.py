@@ -7,8 +7,8 @@ long-input  a 200 MB word as a first name, then a 200 MB line of garbage at
             under 16 MB, and the dialogue goes on as for short input.
 chain-listings  a register of N records in ascending and in descending
             order of ID (a single chain either way), listed three ways under a
-            1 MB stack: no walk may recurse (a recursive one needs several MB
-            at 2*10^5 records).
+            256 KB stack: no walk may recurse (a recursive one needs 32 bytes
+            a record at the very least, over 1.5 MB at 5*10^4 records).
 deep-chain  the same with 10^6 records unless N is given, and then every
             record deleted from the bottom up and the empty register listed.
 out-of-memory  a bulk load of up to 4*10^5 records into a process whose
@@ -104,7 +104,7 @@ def deep_chain(program, n=1000000, delete_all=True):
 
         directory = "/dev/shm" if os.path.isdir("/dev/shm") else None
         with tempfile.TemporaryFile(dir=directory) as out:
-            status, errors, _ = run(program, feed, out, limits=[(resource.RLIMIT_STACK, MB)])
+            status, errors, _ = run(program, feed, out, limits=[(resource.RLIMIT_STACK, 256 * 1024)])
             assert status == 0 and errors == b"", (ascending, status, errors[:200])
             with mmap.mmap(out.fileno(), 0, access=mmap.ACCESS_READ) as screen:
                 check_chain_output(screen, n, ascending, delete_all)
