@@ -123,6 +123,9 @@ EscapeSequence::Fed EscapeSequence::feed(char32_t character) {
     case State::kLinuxFunction:
       return isFinal(character) ? end(character) : notASequence("");
     case State::kMouse:
+      // Each byte of a report is 32 and a number; anything else is a key
+      // after st's Ctrl-Delete.
+      if (character < 0x20) return notASequence("");
       more(character);
       return --mouseBytes_ == 0 ? dropped() : Fed::kMore;
     case State::kString:
@@ -149,7 +152,8 @@ EscapeSequence::Fed EscapeSequence::afterEscape(char32_t character, bool second)
     state_ = State::kString;
     return more(character);
   }
-  return notASequence(second ? "\x1b\x1b" : "\x1b");
+  // Alt with ESC means nothing: the key after it is typed as itself.
+  return notASequence(second ? "" : "\x1b");
 }
 
 EscapeSequence::Fed EscapeSequence::inControl(char32_t character) {
@@ -193,6 +197,16 @@ EscapeSequence::Fed EscapeSequence::inStringEscape(char32_t character) {
   // Not the string's end: the ESC begins what comes next.
   start();
   return afterEscape(character, false);
+}
+
+void EscapeSequence::readEnded() {
+  // A terminal sends a report or a string whole, its first bytes with the
+  // ESC that begins it: cut off here, it was typed by a person. ESC [M is
+  // st's Ctrl-Delete, and ESC ] (or P, _, ^, X) is Alt with that key. Both
+  // mean nothing; the keys typed next are keys again.
+  const bool typedByAPerson =
+      state_ == State::kMouse || (state_ == State::kString && bytes_.size() == 2);
+  if (typedByAPerson) state_ = State::kIdle;
 }
 
 EscapeSequence::Fed EscapeSequence::dropped() {

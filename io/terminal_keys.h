@@ -15,19 +15,23 @@
 // function key, a key with a modifier the editor gives nothing for) means
 // EditKey::kNone: it is dropped whole, none of its bytes typed. So are a
 // mouse report that a program before this one left switched on (ESC [M and
-// three bytes of any value, or ESC [< ... M), and the strings a terminal
+// three bytes of 0x20 or more, or ESC [< ... M), and the strings a terminal
 // answers queries with (OSC, DCS, APC, PM and SOS: ESC ], ESC P, ESC _,
-// ESC ^ and ESC X, up to ESC \ or BEL). A control character typed inside
-// such a string ends it unfinished, so that no key is lost for long to an
-// ESC typed by mistake. The keypad in its application mode types its
-// characters. ESC before anything that begins no sequence is not one: ESC
-// and the key after it (Alt with a letter) are typed as they came, for the
-// editor to take. A byte that cannot go on a sequence begun (a control
-// character, a byte past ASCII) ends it unfinished: what came of it is
-// dropped and the byte is a key of its own.
+// ESC ^ and ESC X, up to ESC \ or BEL). A terminal sends those whole: where
+// a read ends right after ESC [M, or after the two bytes that begin a
+// string, a person typed them (st's Ctrl-Delete; Alt-], Alt-P, Alt-_,
+// Alt-^, Alt-Shift-X), and they mean nothing, the keys after them typed
+// as usual. A control character typed inside a string ends it unfinished,
+// so that no key is lost for long to an ESC typed by mistake. The keypad in
+// its application mode types its characters. ESC before anything that
+// begins no sequence is not one: ESC and the key after it (Alt with a
+// letter) are typed as they came, for the editor to take; after ESC ESC
+// the key is typed as itself. A byte that cannot go on a sequence begun (a
+// control character, a byte past ASCII) ends it unfinished: what came of it
+// is dropped and the byte is a key of its own.
 //
-// The reader is fed bytes, as they come; a sequence is kept to a few of
-// them, however long it runs.
+// The reader is fed bytes, as they come, and told where each read of them
+// ends; a sequence is kept to a few of them, however long it runs.
 #ifndef STUDENT_REGISTER_IO_TERMINAL_KEYS_H_
 #define STUDENT_REGISTER_IO_TERMINAL_KEYS_H_
 
@@ -67,12 +71,15 @@ class EscapeSequence {
   };
   // The next byte typed after the ESC.
   Fed feed(char32_t character);
+  // The bytes of one read are all fed: what a terminal would have sent
+  // with them is not coming.
+  void readEnded();
 
   // The key a whole sequence means; for kTyped, the character it types.
   EditKey key() const { return key_; }
   char typedCharacter() const { return typedCharacter_; }
   // What of the bytes before a character that is no part of a sequence
-  // stands as typed: the ESC (or two) before a key, or nothing of a
+  // stands as typed: the ESC before a key, or nothing of two ESCs or of a
   // sequence cut short.
   std::string_view typed() const { return escapesTyped_; }
 

@@ -91,10 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         key("[1;9C", EditKey::kWordRight), dropped("[1;9A"), dropped("[2P"),
         // rxvt's keys with Shift, whole at their '$'.
         dropped("[7$"), dropped("[8$"), dropped("[3$"), dropped("[11$"), dropped("[2$"),
-        // Mouse reports: X10's three bytes of any value, a space and a byte
-        // past ASCII among them; SGR's.
-        dropped("[M !!"), dropped("[M \xff\x80"), dropped("[M#\x1b\x1b"), dropped("[<0;12;5M"),
-        dropped("[<0;12;5m"),
+        // Mouse reports: X10's three bytes of 0x20 or more, a space and a
+        // byte past ASCII among them; SGR's. A control character among the
+        // three is a key after st's Ctrl-Delete, which means nothing.
+        dropped("[M !!"), dropped("[M \xff\x80"), dropped("[<0;12;5M"), dropped("[<0;12;5m"),
+        none("[M#\x1b", ""), none("[M\r", ""),
         // Strings a terminal answers with, to ST or BEL, bytes past ASCII and
         // ESC [ inside them; bracketed paste's marks.
         dropped("]11;rgb:ffff/ffff/ffff\x1b\\"), dropped("]0;title\x07"), dropped("P1$r0m\x1b\\"),
@@ -108,9 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         typedKey("Or", '2'), typedKey("Os", '3'), typedKey("Ot", '4'), typedKey("Ou", '5'),
         typedKey("Ov", '6'), typedKey("Ow", '7'), typedKey("Ox", '8'), typedKey("Oy", '9'),
         typedKey("OM", '\r'), typedKey("OX", '='),
-        // ESC before a key that begins no sequence: Alt with it, both typed.
-        none("b", "\x1b"), none("\x7f", "\x1b"), none("\xC3", "\x1b"), none("\x1bx", "\x1b\x1b"),
-        none("\x1b\x1b", "\x1b\x1b"),
+        // ESC before a key that begins no sequence: Alt with it, both typed;
+        // after two, the key alone.
+        none("b", "\x1b"), none("\x7f", "\x1b"), none("\xC3", "\x1b"), none("\x1bx", ""),
+        none("\x1b\x1b", ""), none("\x1b]", ""),
         // A sequence cut short by a byte that cannot go on it is dropped.
         none("[1\x03", ""), none("[1;\x7f", ""), none("[ 1", ""), none("O\x1b", ""),
         none("[\xC3", ""), none("[[\n", ""),
@@ -129,6 +131,42 @@ TEST(EscapeSequence, AStringCutShortByAKey) {
   EXPECT_EQ(sequence.feed('D'), Fed::kKey);
   EXPECT_EQ(sequence.key(), EditKey::kLeft);
 }
+
+// Where a read ends: what a terminal sends whole and came cut off there was
+// typed by a person and means nothing; what a terminal may send in pieces
+// goes on.
+struct ReadEndCase {
+  std::string after;  // the bytes after ESC in the read
+  bool goesOn;        // whether the sequence is still begun
+};
+
+void PrintTo(const ReadEndCase& c, std::ostream* os) { *os << brief("\x1b" + c.after); }
+
+class ReadEndTable : public testing::TestWithParam<ReadEndCase> {};
+
+TEST_P(ReadEndTable, EndsWhatATerminalSendsWhole) {
+  io::EscapeSequence sequence;
+  feedAll(sequence, GetParam().after);
+  sequence.readEnded();
+  EXPECT_EQ(sequence.active(), GetParam().goesOn);
+  if (!GetParam().goesOn) {
+    EXPECT_EQ(sequence.feed('x'), Fed::kNotASequence);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadEndTable,
+                         testing::Values(
+                             // Alt-], Alt-P, Alt-_, Alt-^, Alt-Shift-X; st's Ctrl-Delete, alone
+                             // and with one or two bytes that could have begun a report.
+                             ReadEndCase{"]", false}, ReadEndCase{"P", false},
+                             ReadEndCase{"_", false}, ReadEndCase{"^", false},
+                             ReadEndCase{"X", false}, ReadEndCase{"[M", false},
+                             ReadEndCase{"[M !", false},
+                             // A string under way, and a key or an ESC that may be Alt's.
+                             ReadEndCase{"]11;rgb:ff", true}, ReadEndCase{"P1$r", true},
+                             ReadEndCase{"]0;t\x1b", true}, ReadEndCase{"", true},
+                             ReadEndCase{"[1;5", true}, ReadEndCase{"\x1b", true},
+                             ReadEndCase{"O", true}));
 
 TEST(EscapeSequence, NothingGoesOnASequenceNotBegun) {
   io::EscapeSequence sequence;
