@@ -23,8 +23,8 @@ EditedLine::Clusters EditedLine::clusters() const {
   return parts;
 }
 
-void EditedLine::insert(std::string_view bytes) {
-  if (bytes.size() > kCapacity - text_.size()) return;
+bool EditedLine::insert(std::string_view bytes) {
+  if (bytes.size() > kCapacity - text_.size()) return false;
   text_.insert(cursor_, bytes);
   cursor_ += bytes.size();
   // A character can join the cluster after it (a second regional
@@ -34,6 +34,7 @@ void EditedLine::insert(std::string_view bytes) {
     const cells::Cluster& holding = parts.all[parts.atCursor];
     if (holding.begin < cursor_) cursor_ = holding.end;
   }
+  return true;
 }
 
 std::size_t EditedLine::boundaryBefore() const {
@@ -88,7 +89,7 @@ void EditedLine::cutToEnd() { cut(cursor_, text_.size()); }
 void EditedLine::cutAll() { cut(0, text_.size()); }
 void EditedLine::cutWordBefore() { cut(wordStartBefore(), cursor_); }
 void EditedLine::cutWordAfter() { cut(cursor_, wordEndAfter()); }
-void EditedLine::putBack() { insert(cutBuffer_); }
+bool EditedLine::putBack() { return insert(cutBuffer_); }
 
 void EditedLine::recall(std::size_t entry) {
   if (recalled_ == history_.size()) newest_ = text_;

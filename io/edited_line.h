@@ -35,7 +35,8 @@ class EditedLine {
   // The byte offset of the cursor in text().
   std::size_t cursor() const { return cursor_; }
 
-  void insert(std::string_view bytes);
+  // False when the line has no room for all of `bytes`, and takes none.
+  bool insert(std::string_view bytes);
   void left();
   void right();
   void home() { cursor_ = 0; }
@@ -49,7 +50,7 @@ class EditedLine {
   void cutAll();
   void cutWordBefore();
   void cutWordAfter();
-  void putBack();
+  bool putBack();  // as insert()
 
   void earlier();
   void later();

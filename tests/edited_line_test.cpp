@@ -192,13 +192,16 @@ TEST(Capacity, WhatWouldGoPastItIsNotTaken) {
   // header's.
   constexpr std::size_t kPromised = 65536;
   io::EditedLine line;
-  line.insert(std::string(kPromised - 1, 'a'));
-  line.insert("bc");
-  line.insert("d");
+  EXPECT_TRUE(line.insert(std::string(kPromised - 1, 'a')));
+  EXPECT_FALSE(line.insert("bc"));
+  EXPECT_TRUE(line.insert("d"));
   EXPECT_EQ(line.text().size(), kPromised);
   EXPECT_EQ(line.text().back(), 'd');
-  line.putBack();
-  EXPECT_EQ(line.text().size(), kPromised);
+  EXPECT_TRUE(line.putBack());
+  line.cutWordBefore();
+  line.insert("e");
+  EXPECT_FALSE(line.putBack());
+  EXPECT_EQ(line.text().size(), 1U);
 }
 
 }  // namespace
