@@ -16,6 +16,10 @@ constexpr char32_t kCtrlA = 0x01, kCtrlB = 0x02, kCtrlD = 0x04, kCtrlE = 0x05, k
 // this number.
 constexpr char32_t kStrayByte = 0x110000;
 
+LineView::Size windowOf(const terminal::EditingModes& modes) {
+  return {modes.columns(), modes.rows()};
+}
+
 }  // namespace
 
 bool LineEditor::suitsTheConsole() { return platform::isTerminal(0) && platform::isTerminal(1); }
@@ -25,10 +29,13 @@ LineEditor::LineEditor() : view_(terminal::cursorMoves()) {}
 LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view& line) {
   terminal::EditingModes modes(0);
   if (!modes.taken()) return Typed::kFailed;
-  view_.begin(prompt.substr(0, kPromptCapacity - 1), modes.columns(), drawing_);
+  view_.begin(prompt.substr(0, kPromptCapacity - 1), windowOf(modes), drawing_);
   for (;;) {
     const Outcome outcome = takeKeys();
     view_.show(line_.text(), line_.cursor(), drawing_);
+    // What the line had no room for rings the bell, once for a read.
+    if (full_) drawing_ += '\a';
+    full_ = false;
     switch (outcome) {
       case Outcome::kEnter:
         view_.leave(true, drawing_);
@@ -60,17 +67,17 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
           break;
         }
         case terminal::EditingModes::Event::kResized:
-          view_.resize(modes.columns(), drawing_);
+          view_.resize(windowOf(modes), drawing_);
           break;
         case terminal::EditingModes::Event::kContinued:
-          view_.drawAgainHere(modes.columns(), drawing_);
+          view_.drawAgainHere(windowOf(modes), drawing_);
           break;
         case terminal::EditingModes::Event::kStopAsked:
           // The shell's words go below the line, and it comes back whole.
           view_.leave(false, drawing_);
           send();
           modes.stop();
-          view_.drawAgainHere(modes.columns(), drawing_);
+          view_.drawAgainHere(windowOf(modes), drawing_);
           break;
         // The program ends by its signal here, before a count of coverage
         // is written. GCOVR_EXCL_START
@@ -133,13 +140,14 @@ LineEditor::Outcome LineEditor::takeKeys() {
     const Outcome outcome = takeCharacter(character, rest.substr(0, length));
     if (outcome != Outcome::kMoreKeys) return outcome;
   }
+  if (sequence_.active()) sequence_.readEnded();
   return Outcome::kMoreKeys;
 }
 
 LineEditor::Outcome LineEditor::takeCharacter(char32_t character, std::string_view bytes) {
   if (literalNext_) {
     literalNext_ = false;
-    line_.insert(bytes);
+    insert(bytes);
     return Outcome::kMoreKeys;
   }
   if (alt_) {
@@ -195,13 +203,20 @@ LineEditor::Outcome LineEditor::takeCharacter(char32_t character, std::string_vi
       line_.cutWordBefore();
       break;
     case kCtrlY:
-      line_.putBack();
+      if (!line_.putBack()) full_ = true;
       break;
     default:
-      // Any other control character means nothing here.
-      if (character == kTab || character >= 0x20) line_.insert(bytes);
+      // Any other control character, C0 or C1 (as mintty sends
+      // Ctrl-Shift-A), means nothing here.
+      if (character == kTab || (character >= 0x20 && !(character >= 0x80 && character < 0xA0))) {
+        insert(bytes);
+      }
   }
   return Outcome::kMoreKeys;
+}
+
+void LineEditor::insert(std::string_view bytes) {
+  if (!line_.insert(bytes)) full_ = true;
 }
 
 void LineEditor::takeAlt(char32_t character) {

@@ -14,10 +14,10 @@
 //     drawn in one write per read of keys, and again at once after a
 //     resize, Ctrl-L, and a stop and continue.
 // Tab is typed like any other character and separates items; Ctrl-V types
-// the next key as itself. Ctrl-D on an empty line is the end of input;
-// elsewhere it erases the character under the cursor. A line holds the
-// bytes as typed: a byte that begins no well-formed character (a Latin-1
-// terminal, a stray byte) stays in it as it came.
+// the next key as itself. A key the line has no room for rings the bell. Ctrl-D on an empty line is
+// the end of input; elsewhere it erases the character under the cursor. A line holds the bytes as
+// typed: a byte that begins no well-formed character (a Latin-1 terminal, a stray byte) stays in it
+// as it came.
 //
 // The prompt is handed to the editor, which draws it, so that it can draw
 // the line around it. The terminal is in the editor's modes only while a
@@ -68,6 +68,8 @@ class LineEditor {
   Outcome takeCharacter(char32_t character, std::string_view bytes);
   Outcome takeKey(EditKey key);
   void takeAlt(char32_t character);
+  // Into the line at the cursor, if it has room.
+  void insert(std::string_view bytes);
   // Reads more keys; false at the end of input or on a fault.
   bool readKeys(long& got);
   // Sends what is drawn; false once the screen cannot be written.
@@ -80,6 +82,8 @@ class LineEditor {
   LineView view_;
   bool literalNext_ = false;
   bool alt_ = false;
+  // A key found the line full.
+  bool full_ = false;
   // The keys read and not yet taken.
   std::array<char, 4096> keys_{};
   std::size_t next_ = 0;

@@ -27,6 +27,28 @@ std::string_view bytesOf(const std::string& text, const cells::Cluster& c) {
   return std::string_view(text).substr(c.begin, c.end - c.begin);
 }
 
+// The columns the row shows, from `from` on, of a text `total` columns long
+// on a row with `room` columns for text: between the marks, where text is
+// cut off.
+struct InView {
+  bool cutBefore;
+  bool cutAfter;
+  int first;  // the first column of text shown
+  int end;    // past the last
+};
+
+InView inView(int from, int total, int room) {
+  const bool cutBefore = from > 0;
+  const bool cutAfter = total - from > room;
+  return {cutBefore, cutAfter, from + (cutBefore ? 1 : 0), from + room - (cutAfter ? 1 : 0)};
+}
+
+// Whether the cursor at column `at` is in view: on a column of text, or on
+// the free one past the text's end.
+bool holds(const InView& view, int at, int room, int from) {
+  return at >= view.first && (view.cutAfter ? at < view.end : at <= from + room);
+}
+
 }  // namespace
 
 LineView::Layout LineView::layOut(std::string text) const {
@@ -42,36 +64,45 @@ LineView::Layout LineView::layOut(std::string text) const {
     layout.clusters.push_back(c);
   }
   layout.places.assign(layout.clusters.size() + 1, Place{0, 0});
+  const int columns = size_.columns;
   Place place{0, 0};
   // The terminal's own column as it draws: a character that takes none
   // stays with the one before it, even at the margin.
   int drawn = 0;
   for (std::size_t k = 0; k < layout.clusters.size(); ++k) {
     cells::Cluster& cluster = layout.clusters[k];
-    const bool pastTheMargin = place.column >= columns_;
-    const bool doesNotFit = cluster.width > 0 && place.column + cluster.width > columns_;
+    const bool pastTheMargin = place.column >= columns;
+    const bool doesNotFit = cluster.width > 0 && place.column + cluster.width > columns;
     if (pastTheMargin || (doesNotFit && place.column > 0)) place = {place.row + 1, 0};
     if (cluster.shown == cells::Shown::kTab) {
       cluster.width =
-          std::min(cells::kTabStop - place.column % cells::kTabStop, columns_ - place.column);
+          std::min(cells::kTabStop - place.column % cells::kTabStop, columns - place.column);
     }
     layout.places[k] = place;
     place.column += cluster.width;
     if (cluster.width > 0) drawn = place.column;
   }
-  layout.endsAtTheMargin = drawn >= columns_;
-  if (place.column >= columns_) place = {place.row + 1, 0};
+  layout.endsAtTheMargin = drawn >= columns;
+  if (place.column >= columns) place = {place.row + 1, 0};
   layout.places.back() = place;
   return layout;
 }
 
-void LineView::begin(std::string_view prompt, int columns, std::string& out) {
-  columns_ = std::max(columns, 1);
+void LineView::setSize(Size size) { size_ = {std::max(size.columns, 1), std::max(size.rows, 1)}; }
+
+bool LineView::onOneRow(const Layout& layout) const {
+  return layout.places.back().row >= size_.rows;
+}
+
+void LineView::begin(std::string_view prompt, Size size, std::string& out) {
+  setSize(size);
   promptSize_ = prompt.size();
   layout_ = layOut(std::string(prompt));
   cursor_ = layout_.clusters.size();
-  at_ = 0;
-  drawFrom(0, out);
+  oneRow_ = false;
+  scrolledFrom_ = 0;
+  drawnWidth_ = 0;
+  drawAll(out);
 }
 
 void LineView::drawRun(const Layout& layout, std::size_t from, std::size_t to,
@@ -84,7 +115,8 @@ void LineView::drawRun(const Layout& layout, std::size_t from, std::size_t to,
     if (k > from && cluster.shown == cells::Shown::kCaret &&
         layout.places[k].row > layout.places[k - 1].row) {
       const int drawnTo = layout.places[k - 1].column + layout.clusters[k - 1].width;
-      if (drawnTo < columns_) out.append(static_cast<std::size_t>(columns_ - drawnTo), ' ');
+      if (drawnTo < size_.columns)
+        out.append(static_cast<std::size_t>(size_.columns - drawnTo), ' ');
     }
     cells::appendShown(layout.text, cluster, cluster.width, out);
   }
@@ -102,7 +134,7 @@ LineView::Place LineView::placeOf(const Layout& layout, std::size_t cluster) con
   // Past the margin a terminal that cannot move the cursor keeps it on the
   // row it filled: nothing took it to the next.
   if (!cursorMoves_ && cluster == layout.clusters.size() && layout.endsAtTheMargin) {
-    return {layout.places.back().row - 1, columns_};
+    return {layout.places.back().row - 1, size_.columns};
   }
   return layout.places[cluster];
 }
@@ -112,9 +144,9 @@ void LineView::moveTo(const Layout& layout, std::size_t cluster, std::string& ou
   const Place from = placeOf(layout, at_);
   const Place to = placeOf(layout, cluster);
   std::size_t retyped = at_;
+  // Where the cursor cannot move, it goes back only within its row, by a
+  // carriage return, and on by the text.
   if (cluster < at_ || (from.row != to.row && cursorMoves_)) {
-    // A terminal that cannot move its cursor up keeps it where it is.
-    if (to.row < from.row && !cursorMoves_) return;
     if (to.row < from.row) controlSequence(from.row - to.row, 'A', out);
     if (to.row > from.row) controlSequence(to.row - from.row, 'B', out);
     out += '\r';
@@ -126,20 +158,43 @@ void LineView::moveTo(const Layout& layout, std::size_t cluster, std::string& ou
   at_ = cluster;
 }
 
-bool LineView::fromTheCursorsRow(const Layout& old, std::size_t first) const {
-  const Place here = placeOf(old, at_);
-  const Place oldEnd = placeOf(old, old.clusters.size());
-  const Place newEnd = placeOf(layout_, layout_.clusters.size());
-  const bool reachable = first >= at_ || placeOf(old, first).row == here.row;
-  // What is left of the old line past the new one can be covered with
-  // spaces only on the new end's row.
-  return reachable && oldEnd.row <= newEnd.row;
+void LineView::toTheFirstRow(const Layout& layout, std::string& out) {
+  const int row = layout.places[at_].row;
+  if (row > 0) controlSequence(row, 'A', out);
+  out += '\r';
+  at_ = 0;
 }
 
 void LineView::show(std::string_view line, std::size_t cursor, std::string& out) {
   std::string text(layout_.text, 0, promptSize_);
   text.append(line);
   Layout old = std::exchange(layout_, layOut(std::move(text)));
+  const auto holding = std::partition_point(
+      layout_.clusters.begin(), layout_.clusters.end(),
+      [end = promptSize_ + cursor](const cells::Cluster& c) { return c.end <= end; });
+  cursor_ = static_cast<std::size_t>(holding - layout_.clusters.begin());
+  if (!cursorMoves_) {
+    showWithoutMoving(old, out);
+    return;
+  }
+  const bool wasOnOneRow = oneRow_;
+  const bool nowOnOneRow = onOneRow(layout_);
+  if (wasOnOneRow && nowOnOneRow) {
+    drawRow(out);
+  } else if (wasOnOneRow || nowOnOneRow) {
+    // From one way of showing it to the other: the rows it stood on go.
+    if (wasOnOneRow) {
+      out += '\r';
+    } else {
+      toTheFirstRow(old, out);
+    }
+    drawAll(out);
+  } else {
+    drawChanged(old, out);
+  }
+}
+
+std::size_t LineView::firstChange(const Layout& old) const {
   const std::size_t common = std::min(old.clusters.size(), layout_.clusters.size());
   std::size_t first = 0;
   while (first < common &&
@@ -150,15 +205,11 @@ void LineView::show(std::string_view line, std::size_t cursor, std::string& out)
   // the row, or now does) is drawn from the one before it, whose place the
   // old and the new line share.
   while (first > 0 && !samePlace(old.places[first], layout_.places[first])) --first;
-  const auto holding = std::partition_point(
-      layout_.clusters.begin(), layout_.clusters.end(),
-      [end = promptSize_ + cursor](const cells::Cluster& c) { return c.end <= end; });
-  cursor_ = static_cast<std::size_t>(holding - layout_.clusters.begin());
-  if (!cursorMoves_ && !fromTheCursorsRow(old, first)) {
-    toANewRow(old, out);
-    drawAll(out);
-    return;
-  }
+  return first;
+}
+
+void LineView::drawChanged(const Layout& old, std::string& out) {
+  const std::size_t first = firstChange(old);
   // Up to where the old and the new agree the screen stands as it is.
   moveTo(old, first, out);
   if (first < old.clusters.size() || first < layout_.clusters.size()) drawFrom(first, out);
@@ -174,37 +225,136 @@ void LineView::show(std::string_view line, std::size_t cursor, std::string& out)
   moveTo(layout_, cursor_, out);
 }
 
+void LineView::showWithoutMoving(const Layout& old, std::string& out) {
+  if (!oneRow_) {
+    if (drawableInPlace(old, firstChange(old))) {
+      drawChanged(old, out);
+      return;
+    }
+    // The line no longer flows as drawn: on one row from here on, over the
+    // row it stood on if that was its only one, below it if not.
+    oneRow_ = true;
+    const Place oldEnd = placeOf(old, old.clusters.size());
+    if (placeOf(old, at_).row == 0 && oldEnd.row == 0) {
+      drawnWidth_ = oldEnd.column;
+    } else {
+      out += "\r\n";
+      drawnWidth_ = 0;
+    }
+  }
+  drawRow(out);
+}
+
+bool LineView::cursorOnTheEndsRow() const {
+  return placeOf(layout_, cursor_).row == placeOf(layout_, layout_.clusters.size()).row;
+}
+
+bool LineView::drawableInPlace(const Layout& old, std::size_t first) const {
+  const Place here = placeOf(old, at_);
+  const Place oldEnd = placeOf(old, old.clusters.size());
+  const Place newEnd = placeOf(layout_, layout_.clusters.size());
+  const bool reachable = first >= at_ || placeOf(old, first).row == here.row;
+  // What is left of the old line past the new one can be covered with
+  // spaces only on the new end's row, and the cursor goes back only within
+  // that row.
+  return reachable && oldEnd.row <= newEnd.row && cursorOnTheEndsRow();
+}
+
 void LineView::drawAll(std::string& out) {
-  at_ = 0;
-  drawFrom(0, out);
-  moveTo(layout_, cursor_, out);
-}
-
-void LineView::toANewRow(const Layout& layout, std::string& out) {
-  moveTo(layout, layout.clusters.size(), out);
-  out += "\r\n";
-}
-
-void LineView::resize(int columns, std::string& out) {
+  oneRow_ = cursorMoves_ ? onOneRow(layout_) : oneRow_ || !cursorOnTheEndsRow();
+  if (!oneRow_) {
+    at_ = 0;
+    drawFrom(0, out);
+    moveTo(layout_, cursor_, out);
+    return;
+  }
   if (cursorMoves_) {
-    // Back to the first row as the terminal drew them at the old width.
-    const int row = layout_.places[at_].row;
-    if (row > 0) controlSequence(row, 'A', out);
+    out += kEraseBelow;
+    drawnWidth_ = 0;
+  }
+  drawRow(out);
+}
+
+void LineView::drawRow(std::string& out) {
+  const std::vector<cells::Cluster>& clusters = layout_.clusters;
+  // Columns as on a row without end: a Tab's stops are the line's own.
+  std::vector<int> starts(clusters.size() + 1, 0);
+  std::vector<int> widths(clusters.size(), 0);
+  for (std::size_t k = 0; k < clusters.size(); ++k) {
+    widths[k] = clusters[k].shown == cells::Shown::kTab
+                    ? cells::kTabStop - starts[k] % cells::kTabStop
+                    : clusters[k].width;
+    starts[k + 1] = starts[k] + widths[k];
+  }
+  const int room = std::max(size_.columns - 1, 1);
+  const int total = starts.back();
+  const int at = starts[cursor_];
+  if (!holds(inView(scrolledFrom_, total, room), at, room, scrolledFrom_)) {
+    scrolledFrom_ = std::max(0, at - room / 2);
+  }
+  const InView view = inView(scrolledFrom_, total, room);
+  std::string row;
+  int drawn = 0;
+  auto blank = [&](int columns) {
+    row.append(static_cast<std::size_t>(columns), ' ');
+    drawn += columns;
+  };
+  if (view.cutBefore) {
+    row += '<';
+    drawn = 1;
+  }
+  std::size_t cursorAt = std::string::npos;
+  for (std::size_t k = 0; k < clusters.size(); ++k) {
+    const int begin = starts[k];
+    const int end = begin + widths[k];
+    if (k == cursor_) cursorAt = row.size();
+    if (end <= view.first && begin < view.first) continue;
+    if (begin >= view.end) break;
+    // A wide character a mark or the row's end cuts is shown as spaces.
+    if (begin < view.first) {
+      blank(end - view.first);
+    } else if (end > view.end) {
+      blank(view.end - begin);
+      break;
+    } else {
+      cells::appendShown(layout_.text, clusters[k], widths[k], row);
+      drawn += widths[k];
+    }
+  }
+  if (cursorAt == std::string::npos) cursorAt = row.size();
+  if (view.cutAfter) {
+    blank(view.end - scrolledFrom_ - drawn);
+    row += '>';
+    ++drawn;
+  }
+  out += '\r';
+  out += row;
+  if (drawnWidth_ > drawn) out.append(static_cast<std::size_t>(drawnWidth_ - drawn), ' ');
+  out += '\r';
+  out.append(row, 0, cursorAt);
+  drawnWidth_ = drawn;
+}
+
+void LineView::resize(Size size, std::string& out) {
+  if (!cursorMoves_) {
+    // The row as the terminal has it at its new width is not known: drawn
+    // again below it.
+    out += "\r\n";
+    drawnWidth_ = 0;
+  } else if (oneRow_) {
     out += '\r';
   } else {
-    toANewRow(layout_, out);
+    // Back to the first row as the terminal drew them at the old width.
+    toTheFirstRow(layout_, out);
   }
-  layOutAt(columns);
+  setSize(size);
+  layout_ = layOut(std::move(layout_.text));
   drawAll(out);
 }
 
-void LineView::layOutAt(int columns) {
-  columns_ = std::max(columns, 1);
+void LineView::drawAgainHere(Size size, std::string& out) {
+  setSize(size);
   layout_ = layOut(std::move(layout_.text));
-}
-
-void LineView::drawAgainHere(int columns, std::string& out) {
-  layOutAt(columns);
   out += '\r';
   drawAll(out);
 }
@@ -213,13 +363,23 @@ void LineView::clearScreen(std::string& out) {
   if (cursorMoves_) {
     out += kClearScreen;
   } else {
-    toANewRow(layout_, out);
+    out += "\r\n";
+    drawnWidth_ = 0;
   }
   drawAll(out);
 }
 
 void LineView::leave(bool newLine, std::string& out) {
-  moveTo(layout_, layout_.clusters.size(), out);
+  const std::size_t end = layout_.clusters.size();
+  if (oneRow_) {
+    // The whole of it, never narrower than the row's part, over the row,
+    // wrapped as the terminal wraps it.
+    out += '\r';
+    drawRun(layout_, 0, end, out);
+    if (newLine) out += cursorMoves_ && layout_.endsAtTheMargin ? kToTheNextRow : "\r\n";
+    return;
+  }
+  moveTo(layout_, end, out);
   // A line that reached the margin has the cursor on the row below already.
   if (newLine && !(cursorMoves_ && layout_.endsAtTheMargin)) out += "\r\n";
 }

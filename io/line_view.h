@@ -1,27 +1,42 @@
 // What a terminal shows of the line being edited: the prompt, then the
-// line, wrapped over as many rows as the terminal's width needs, and the
-// cursor in it. Each call gives the bytes that bring the screen from what
-// it shows to the new state, for the caller to send in one write.
+// line, and the cursor in it. Each call gives the bytes that bring the
+// screen from what it shows to the new state, for the caller to send in one
+// write.
 //
-// An edit is drawn from the first cluster it changed to the end, and the
-// rest of the screen below is erased; what comes before it stays as drawn.
-// The cursor is put in place by the terminal itself: a carriage return,
-// then the row's text again up to the cursor, so that it lands where the
-// terminal drew the text whatever widths the terminal gives. Rows are moved
-// by counting, with widths from io/text_cells.h.
+// Two ways of showing it:
+//   - as it flows, wrapped over as many rows as the terminal's width needs.
+//     An edit is drawn from the first cluster it changed to the end, and
+//     the rest of the screen below is erased; what comes before it stays as
+//     drawn. Rows are moved by counting, with widths from io/text_cells.h;
+//     within a row the cursor is put in place by the terminal itself: a
+//     carriage return, then the row's text again up to the cursor, so that
+//     it lands where the terminal drew the text whatever widths the
+//     terminal gives. A line ending at the right margin leaves the cursor
+//     at the start of the next row (a space written and taken back), as
+//     terminals differ in what they do with a cursor standing past the
+//     margin.
+//   - on one row, scrolled sideways, for a line with more rows than the
+//     window, and at a terminal that cannot be trusted to move its cursor
+//     (TERM=dumb, or none) once an edit can no longer be drawn as the line
+//     flows: one above the cursor's row, one that leaves the line on fewer
+//     rows, or a cursor to stand on a row above the line's end. The row
+//     keeps its last column free and shows the part of the prompt and the
+//     line around the cursor, with '<' at its start where text before is
+//     cut off and '>' at its end where text after is; when the cursor would
+//     leave it, the row is scrolled to put the cursor at its middle. Each
+//     change draws the row again from a carriage return, spaces over what
+//     is left of the one before, and the cursor put in place as above: text
+//     and CR alone. Once the line is taken (or left), it is shown whole
+//     over the row, wrapped as the terminal wraps it, as the program's
+//     output shows it; the next line flows again.
+// A terminal that cannot move its cursor is sent CR, LF and text alone: the
+// cursor goes on by the text again and back by a CR and the row again, but
+// never up, and the line is drawn again on a new row after a resize and at
+// Ctrl-L.
 //
-// The controls used are those of every terminal in use (ECMA-48): CR, the
-// cursor up and down (CUU, CUD), erase to the end of the screen (ED), and
-// for Ctrl-L the cursor home (CUP) and erase the screen. A terminal that
-// cannot be trusted to move the cursor (TERM=dumb, or none) is sent CR and
-// text alone: the cursor goes on by the text again and back by a CR and the
-// row again, but never up; an edit above the cursor's row, or one that
-// leaves less of the line on fewer rows, is drawn on a new row, and the
-// cursor stays at its end when its place is on a row above.
-//
-// A line ending at the right margin leaves the cursor at the start of the
-// next row (a space written and taken back), as terminals differ in what
-// they do with a cursor standing past the margin.
+// The controls used otherwise are those of every terminal in use
+// (ECMA-48): CR, the cursor up and down (CUU, CUD), erase to the end of the
+// screen (ED), and for Ctrl-L the cursor home (CUP) and erase the screen.
 #ifndef STUDENT_REGISTER_IO_LINE_VIEW_H_
 #define STUDENT_REGISTER_IO_LINE_VIEW_H_
 
@@ -38,30 +53,36 @@ class LineView {
  public:
   explicit LineView(bool cursorMoves) : cursorMoves_(cursorMoves) {}
 
+  // The terminal's window.
+  struct Size {
+    int columns;
+    int rows;
+  };
+
   // A new line under `prompt`, with the cursor at the start of a row.
-  void begin(std::string_view prompt, int columns, std::string& out);
+  void begin(std::string_view prompt, Size size, std::string& out);
   // The line is now `line`, with the cursor at byte `cursor` of it.
   void show(std::string_view line, std::size_t cursor, std::string& out);
-  // The terminal is now `columns` wide: all of it drawn again.
-  void resize(int columns, std::string& out);
+  // The terminal is now `size`: all of it drawn again.
+  void resize(Size size, std::string& out);
   // The screen has moved on (the program was stopped, then continued): all
   // of it drawn again from the start of the row the cursor is on, at the
-  // width the terminal is now.
-  void drawAgainHere(int columns, std::string& out);
+  // size the terminal is now.
+  void drawAgainHere(Size size, std::string& out);
   // Ctrl-L: the screen cleared, then all of it drawn at the top.
   void clearScreen(std::string& out);
-  // The cursor to the end of the line, and when `newLine`, to the start of
-  // the row below it, where the program's output goes on.
+  // The line shown whole, the cursor at its end, and when `newLine`, at the
+  // start of the row below it, where the program's output goes on.
   void leave(bool newLine, std::string& out);
 
-  // Where a cluster stands on the screen.
+  // Where a cluster stands on the screen, wrapped.
   struct Place {
     int row;
     int column;
   };
 
  private:
-  // The prompt and the line as they stand on the screen at a width.
+  // The prompt and the line as they stand on the screen, wrapped.
   struct Layout {
     std::string text;
     std::vector<cells::Cluster> clusters;
@@ -73,8 +94,21 @@ class LineView {
   };
 
   Layout layOut(std::string text) const;
-  // The line laid out again, `columns` wide.
-  void layOutAt(int columns);
+  void setSize(Size size);
+  // Whether `layout` is shown on one row.
+  bool onOneRow(const Layout& layout) const;
+  // The first cluster to draw again from `old` to `layout_`.
+  std::size_t firstChange(const Layout& old) const;
+  // The line from `old` to `layout_`, as it flows over its rows.
+  void drawChanged(const Layout& old, std::string& out);
+  // The same at a terminal that cannot move its cursor: as it flows while
+  // the change can be drawn from the cursor's row and the cursor stays on
+  // the row the line ends on, and on one row once not.
+  void showWithoutMoving(const Layout& old, std::string& out);
+  bool drawableInPlace(const Layout& old, std::size_t first) const;
+  bool cursorOnTheEndsRow() const;
+  // Where the terminal's cursor stands at `cluster`.
+  Place placeOf(const Layout& layout, std::size_t cluster) const;
   // The clusters [from, to) as `layout` has them, drawn from the place of
   // `from`.
   void drawRun(const Layout& layout, std::size_t from, std::size_t to, std::string& out) const;
@@ -83,24 +117,27 @@ class LineView {
   void drawFrom(std::size_t first, std::string& out);
   // The cursor from where it is to `cluster`, on the screen as `layout`.
   void moveTo(const Layout& layout, std::size_t cluster, std::string& out);
+  // The cursor to the start of the line's first row, on the screen as
+  // `layout`.
+  void toTheFirstRow(const Layout& layout, std::string& out);
+  // All of it, from the start of the line's first row.
   void drawAll(std::string& out);
-  // The cursor past the end of the line as `layout` has it, and to the
-  // start of the next row.
-  void toANewRow(const Layout& layout, std::string& out);
-  // Where the terminal's cursor stands at `cluster`.
-  Place placeOf(const Layout& layout, std::size_t cluster) const;
-  // Whether a terminal that cannot move the cursor up can be brought from
-  // `old` to the new layout without going above the row its cursor is on.
-  bool fromTheCursorsRow(const Layout& old, std::size_t first) const;
+  // The one row, scrolled to hold the cursor.
+  void drawRow(std::string& out);
 
   bool cursorMoves_;
-  int columns_ = 80;
+  Size size_{80, 24};
   std::size_t promptSize_ = 0;
   Layout layout_;
-  // Where the terminal's cursor is: a cluster, or the end.
+  bool oneRow_ = false;
+  // Where the terminal's cursor is: a cluster, or the end (wrapped).
   std::size_t at_ = 0;
   // Where it is wanted.
   std::size_t cursor_ = 0;
+  // The column of the prompt and line that the row begins with, and the
+  // columns it was last drawn over (one row).
+  int scrolledFrom_ = 0;
+  int drawnWidth_ = 0;
 };
 
 }  // namespace io

@@ -39,8 +39,10 @@ class EditingModes {
   // Whether the terminal took the modes.
   bool taken() const { return taken_; }
 
-  // The terminal's width in columns (80 when it does not say).
+  // The terminal's width in columns (80 when it does not say), and its
+  // height in rows (24).
   int columns() const;
+  int rows() const;
 
   enum class Event { kKeys, kResized, kContinued, kStopAsked, kEndAsked };
   // Waits until a key is there to read or a signal has come.

@@ -108,6 +108,12 @@ int EditingModes::columns() const {
   return 80;
 }
 
+int EditingModes::rows() const {
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  return 24;
+}
+
 EditingModes::Event EditingModes::wait() {
   for (;;) {
     for (const int signal : kEnding) {

@@ -42,6 +42,7 @@ import functools
 import os
 import pty
 import re
+import select
 import signal
 import struct
 import subprocess
@@ -160,9 +161,11 @@ def drawn_by_its_own(line):
     return any(b < 0x20 or b == 0x7F for b in line)
 
 
-# One key as a terminal sends it: a control sequence, ESC and a key (Alt),
-# one UTF-8 character, or one byte.
-KEY = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1bO.|\x1b.|[\xc0-\xf7][\x80-\xbf]*|.", re.DOTALL)
+# One key as a terminal sends it: a mouse report or a string a terminal
+# answers with (whole, as a terminal sends them), a control sequence, ESC
+# and a key (Alt), one UTF-8 character, or one byte.
+KEY = re.compile(rb"\x1b\[M[ -\xff]{3}|\x1b[]P_^X][^\x07\x1b]*(?:\x07|\x1b\\)|"
+                 rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1bO.|\x1b.|[\xc0-\xf7][\x80-\xbf]*|.", re.DOTALL)
 
 
 def bytes_read(pid):
@@ -307,6 +310,27 @@ def view(screen, left_out=()):
     return rows, (screen.cursor.x, screen.cursor.y)
 
 
+def scrolled_wrongly(cells, x, full, at):
+    """What is wrong with a row of `cells`, the cursor at column `x`, as
+    `full` on one row scrolled sideways with the cursor before character
+    `at`: the row within its width, the last column kept free; the text
+    before the cursor the end of what comes before it in `full`, after '<'
+    where some is cut off; the text from it on the start of the rest, before
+    '>' where some is cut off (a wide character cut by a mark shows as a
+    space). None when nothing is."""
+    before, after = "".join(cells[:x]), "".join(cells[x:]).rstrip()
+    if cells[-1] not in ("", " "):
+        return "the last column is not free"
+    if not (before == full[:at] or (before.startswith("<") and len(before) <= at and
+                                    full[:at].endswith(before[1:].lstrip(" ")))):
+        return f"before the cursor {before!r}, not the end of {full[:at]!r}"
+    rest = full[at:].rstrip()
+    if not (after == rest or (after.endswith(">") and len(after) <= len(rest) and
+                              rest.startswith(after[:-1].rstrip(" ")))):
+        return f"from the cursor {after!r}, not the start of {rest!r}"
+    return None
+
+
 def difference(got, wanted):
     (got_rows, got_cursor), (wanted_rows, wanted_cursor) = got, wanted
     for y in range(max(len(got_rows), len(wanted_rows))):
@@ -364,6 +388,33 @@ class Session:
                                      difference(got, wanted))
             self.pump(0.05)
 
+    def shows_on_one_row(self, drawn, full, at, timeout=10.0):
+        """Waits until the screen shows on the cursor's row `full` (the
+        prompt and the line, a column a character) on one row scrolled
+        sideways, the cursor before character `at`, nothing below it, and
+        above it the rows that `drawn` renders above the row its cursor ends
+        on (as many as both screens hold: the line may have scrolled the
+        screen before it went on one row); fails with the first
+        difference."""
+        reference = rendered(drawn, self.screen.lines)
+        (above, _), at_row = view(reference), reference.cursor.y
+        limit = time.monotonic() + timeout
+        while True:
+            rows, (x, y) = view(self.screen)
+            cells = [self.screen.buffer[y][column].data for column in range(self.screen.columns)]
+            row = "".join(cells).rstrip()
+            kept = min(y, at_row)
+            wanted_above = (above + [""] * at_row)[at_row - kept:at_row]
+            wrong = (f"rows above {rows[y - kept:y]!r}, wanted {wanted_above!r}"
+                     if rows[y - kept:y] != wanted_above else
+                     f"rows below the line: {rows[y + 1:]!r}" if rows[y + 1:] else
+                     scrolled_wrongly(cells, x, full, at))
+            if wrong is None:
+                return
+            if self.ended or time.monotonic() > limit:
+                raise AssertionError(f"the line is not on one row: {wrong}; the row: {row!r}")
+            self.pump(0.05)
+
     def modes(self):
         """Line mode and echo of the terminal (read through its master)."""
         return line_mode_and_echo(self.child.child_fd)
@@ -379,18 +430,35 @@ class Session:
     def type(self, keys):
         if self.editing:
             self.wait_for_editor()
-        keys = as_bytes(keys)
-        while keys:
-            keys = keys[self.child.send(keys):]
+        self.send(as_bytes(keys))
+
+    def send(self, keys):
+        """Sends every byte of `keys`, taking what the program writes
+        meanwhile: a program kept from writing would stop reading."""
+        fd = self.child.child_fd
+        blocking = os.get_blocking(fd)
+        os.set_blocking(fd, False)
+        try:
+            deadline = time.monotonic() + 30
+            while keys:
+                assert time.monotonic() < deadline, "the program stopped reading its keys"
+                readable, writable, _ = select.select([fd], [fd], [], 0.1)
+                if readable:
+                    self.pump(0)
+                if writable:
+                    try:
+                        keys = keys[os.write(fd, keys[:4096]):]
+                    except BlockingIOError:
+                        pass
+        finally:
+            os.set_blocking(fd, blocking)
 
     def type_key_by_key(self, keys, timeout=10.0):
         """Types one editing key at a time, as a person does (a run of text
         goes at once): each is sent once the program has read the one before
         and drawn what it does, so that the editor draws every state of the
         line, not only the last."""
-        keys = as_bytes(keys)
-        self.type_in_pieces(re.findall(rb"[^\x00-\x1f\x7f]+|" + KEY.pattern, keys, re.DOTALL),
-                            timeout)
+        self.type_in_pieces(one_at_a_time(as_bytes(keys)), timeout)
 
     def type_in_pieces(self, pieces, timeout=10.0):
         """Sends each piece once the program has read the one before and
@@ -402,7 +470,7 @@ class Session:
         for piece in pieces:
             deadline = time.monotonic() + timeout
             wanted = bytes_read(program) + len(piece)
-            self.child.send(piece)
+            self.send(piece)
             while bytes_read(program) < wanted:
                 assert time.monotonic() < deadline, "the program never read its keys"
                 self.pump(0)
@@ -587,6 +655,10 @@ XTERM_KEYS = {
     "Mouse click": "\x1b[M !!", "Mouse click, SGR": "\x1b[<0;12;5M",
     "Colour reply": "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", "Title reply": "\x1b]l title\x07",
     "Status reply": "\x1bP1$r0m\x1b\\", "Graphics reply": "\x1b_Gi=1;OK\x1b\\",
+    # Typed by a person, the ESC and key that would begin such a string, and
+    # ESC twice: the keys after them are typed.
+    "Alt-Shift-X": "\x1bX", "Alt-_": "\x1b_", "Alt-Shift-P": "\x1bP", "Alt-]": "\x1b]",
+    "Alt-^": "\x1b^", "ESC ESC": "\x1b\x1b",
 }
 TERMINALS = {
     "xterm": (("xterm-256color", "screen"), XTERM_KEYS),
@@ -612,7 +684,11 @@ TERMINALS = {
         "Ctrl-Home": "\x1b[7^"}),
     "st": (("st-256color", "xterm"), {
         "Home": "\x1b[H", "End": "\x1b[4~", "Delete": "\x1b[P", "Ctrl-Left": "\x1b[1;5D",
-        "Shift-Delete": "\x1b[2K", "Insert": "\x1b[4h"}),
+        "Shift-Delete": "\x1b[2K", "Insert": "\x1b[4h", "Ctrl-Delete": "\x1b[M"}),
+    # Ctrl-Shift with a letter as a C1 control.
+    "mintty": (("xterm", "vt100"), {
+        "Ctrl-Shift-A": "\u0081", "Ctrl-Shift-K": "\u008b", "Home": "\x1b[H",
+        "Ctrl-Left": "\x1b[1;5D"}),
     "iterm2": (("xterm-256color", "vt100"), {
         "Option-Left": "\x1b[1;9D", "Option-Right": "\x1b[1;9C", "Home": "\x1b[H",
         "Delete": "\x1b[3~", "Shift-Option-Up": "\x1b[1;10A"}),
@@ -664,7 +740,24 @@ def key_step(name, key, record):
         "Ctrl-Y": "Cut put back", "Backspace": "Erase before", "Ctrl-H": "Erase before",
     }.get(name.replace(", application mode", ""), "Nothing")
     wanted = {"Word back deleted": line + " ", "Word on deleted": " " + line}.get(meaning, line)
-    return edited(ways[meaning], wanted)
+    return Step(keys_around(ways[meaning], key) + (b"\n",), wanted.encode())
+
+
+def keys_around(keys, key):
+    """The keys of `keys` one at a time, each time `key` comes whole, as its
+    terminal sends it (an ESC [M that the text after it would make a mouse
+    report of, for one)."""
+    pieces = []
+    for n, part in enumerate(keys.split(key)):
+        if n:
+            pieces.append(key.encode())
+        pieces += one_at_a_time(part.encode())
+    return tuple(pieces)
+
+
+def one_at_a_time(keys):
+    """Each editing key of `keys` alone, a run of text at once."""
+    return re.findall(rb"[^\x00-\x1f\x7f]+|" + KEY.pattern, keys, re.DOTALL)
 
 
 def keys_of(terminal):
@@ -776,8 +869,15 @@ def resized_twice_while_typing(program, term, locale):
         drawn += [width] if moves else [width, b"\r\n" + name_line]
         session.shows(view(rendered(drawn + ([name_line] if moves else []))), ())
     session.type(HOME + "Q" + END + "Z")
-    drawn += [prompt] if moves else [b"\r\n" + prompt]
-    session.shows(view(rendered(drawn + [lines[2].encode()])), ())
+    if moves:
+        drawn += [prompt]
+        session.shows(view(rendered(drawn + [lines[2].encode()])), ())
+    else:
+        # An edit above the cursor's row: the line on one row below it,
+        # then whole there once taken.
+        whole = (prompt + lines[2].encode()).decode()
+        session.shows_on_one_row(drawn + [b"\r\n"], whole, len(whole))
+        drawn += [b"\r\n" + prompt]
     goes_on_as_piped(session, program, lines, 2, drawn, ["\n", lines[3] + "\n"])
 
 
@@ -789,8 +889,8 @@ def drawn_at_the_margin(program, term, locale):
       leaves nothing of itself;
     - a Tab within 8 columns of the margin ends at it;
     - a line cut back to end at the margin leaves nothing of its last row.
-    A terminal that cannot move its cursor gets the line again on a new row
-    where it cannot be drawn in place, its cursor at the end."""
+    A terminal that cannot move its cursor gets the line on one row below it
+    where it cannot be drawn in place, and whole there once it is taken."""
     ctrl_a_line = b"m" * 71 + b"xyz"
     lines = ("1", "911", ctrl_a_line.decode(), "a" * 70 + "\t5550011", "3" + " " * 55 + "911", "0")
     session = Session(program, term, locale)
@@ -809,8 +909,11 @@ def drawn_at_the_margin(program, term, locale):
         rows, _ = view(rendered(drawn + [ctrl_a_line]))
         session.shows((rows, (99, rows.index(prompt.decode() + "m" * 71 + "x"))), ())
     else:
+        # Left on the row below the line's start: on one row below it, then
+        # whole there once taken.
+        whole = (prompt + ctrl_a_line).decode()
+        session.shows_on_one_row([above, with_ctrl_a + b"\r\n"], whole, len(whole) - 3)
         drawn = [above, with_ctrl_a + b"\r\n" + prompt]
-        session.shows(view(rendered(drawn + [ctrl_a_line])), ())
     drawn += [terminal_bytes(as_shown(typed_after_prompts(program, lines, 2, 3)))]
     session.type("\n")
     session.shows(view(rendered(drawn)), ())
@@ -827,25 +930,82 @@ def drawn_at_the_margin(program, term, locale):
     session.type_key_by_key(menu_line + b"42424")
     session.shows(view(rendered(drawn + [menu_line + b"42424"])), ())
     session.type_key_by_key(BACKSPACE * 5)
-    if not cursor_moves(term):
-        # Each Backspace but the last erased in place.
-        drawn += [menu_line + b"4\r\n" + MENU_PROMPT]
-    screen = rendered(drawn + [menu_line])
-    # The cursor goes on at the start of the row below the margin.
-    cursor = (0, screen.cursor.y + 1) if cursor_moves(term) else (screen.cursor.x, screen.cursor.y)
-    session.shows((view(screen)[0], cursor), ())
+    if cursor_moves(term):
+        screen = rendered(drawn + [menu_line])
+        # The cursor goes on at the start of the row below the margin.
+        session.shows((view(screen)[0], (0, screen.cursor.y + 1)), ())
+    else:
+        # Each Backspace but the last erased in place; the last leaves the
+        # line a row shorter, which is shown on one row below it, and whole
+        # there once taken.
+        drawn += [menu_line + b"4\r\n"]
+        whole = (MENU_PROMPT + menu_line).decode()
+        session.shows_on_one_row(drawn, whole, len(whole))
+        drawn += [MENU_PROMPT]
     goes_on_as_piped(session, program, lines, 4, drawn, ["\n", "0\n"])
 
 
-def goes_on_as_piped(session, program, lines, count, drawn, keys):
+def taller_than_the_window(program, term, locale):
+    """A line with more rows than the window (6 rows of 100 columns), and the
+    same line where the terminal cannot move its cursor, once Home is typed:
+    on one row, scrolled sideways, with the cursor in view and a mark at
+    each end that is cut off; '<' typed at the start of the line, 'Q' at its
+    end. Enter shows the line whole, as the program takes it."""
+    rows, name = 6, "x" * 600
+    lines = ("1", "913", "<" + name + "Q", "Lee 5550013 3 913 0")
+    session = Session(program, term, locale, rows=rows)
+    expected = Expected(program, typed(*lines), rows)
+    for count in range(2):
+        session.shows(*expected.view(count))
+        session.type(lines[count] + "\n")
+    session.shows(*expected.view(2))
+    above, prompt = shown_after(program, lines, 2)
+    session.type_key_by_key(name)
+    if cursor_moves(term):
+        drawn = [above]
+        session.shows_on_one_row(drawn, (prompt + name.encode()).decode(), len(prompt) + 600)
+    else:
+        # A line that flows, until the cursor is to go back a row.
+        session.shows(view(rendered([above, prompt + name.encode()], rows)), ())
+        drawn = [above, prompt + name.encode() + b"\r\n"]
+    whole = (prompt + lines[2].encode()).decode()
+    session.type_key_by_key(HOME + "<")
+    session.shows_on_one_row(drawn, whole[:-1], len(prompt) + 1)
+    session.type_key_by_key(END + "Q")
+    session.shows_on_one_row(drawn, whole, len(whole))
+    goes_on_as_piped(session, program, lines, 2, drawn + [prompt], ["\n", lines[3] + "\n"], rows)
+
+
+def full_line_rings_the_bell(program, term, locale):
+    """A line of 64 KiB, the most a line holds: a key more is not taken and
+    rings the bell (BEL), and the line stays as it was; Enter gives it."""
+    line = "3 5142" + " " * (65536 - 6)
+    lines = (line, "0")
+    session = Session(program, term, locale)
+    expected = Expected(program, typed(*lines))
+    session.shows(*expected.view(0))
+    session.type_key_by_key(line)
+    above, prompt = shown_after(program, lines, 0)
+    whole = (prompt + line.encode()).decode()
+    if cursor_moves(term):
+        session.shows_on_one_row([above], whole, len(whole))
+    else:
+        session.shows(*expected.view(0, typing=line.encode()))
+    assert b"\a" not in session.received
+    session.type_key_by_key("9")
+    assert session.received.count(b"\a") == 1, session.received[-100:]
+    goes_on_as_piped(session, program, lines, 0, [above, prompt], ["\n", "0\n"])
+
+
+def goes_on_as_piped(session, program, lines, count, drawn, keys, rows=ROWS):
     """Types `keys`, each of which ends a line from line `count` + 1 on.
-    After each, and once the program has ended with status 0, the screen is
-    what `drawn` gives, then the output from that line's prompt on as the
-    piped transcript has it."""
+    After each, and once the program has ended with status 0, the screen
+    (`rows` high) is what `drawn` gives, then the output from that line's
+    prompt on as the piped transcript has it."""
     for upto, key in enumerate(keys, count + 1):
         session.type(key)
         after = typed_after_prompts(program, lines, count, upto)
-        wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))]))
+        wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))], rows))
         if upto == len(lines):
             status = session.finish()
             assert status == 0, f"exit status {status}"
@@ -1262,6 +1422,9 @@ CASES = {
     "stopped-and-continued": at_the_editor(stopped_and_continued, ("xterm", "dumb")),
     "redrawn": at_the_editor(session_of(REDRAWN)),
     "drawn-at-the-margin": at_the_editor(drawn_at_the_margin, ("xterm", "dumb")),
+    "taller-than-the-window": at_the_editor(taller_than_the_window, (UNKNOWN_TERM, "dumb", None)),
+    "full-line-rings-the-bell": at_the_editor(full_line_rings_the_bell, ("xterm", "dumb"),
+                                              ONE_LOCALE),
     "read-in-pieces": sessions_at_every_terminal(READ_IN_PIECES),
     "ctrl-l": at_the_editor(ctrl_l_redraws_the_prompt_once, ("xterm", "dumb")),
     "cursor-over-wide-characters": at_the_editor(cursor_over_wide_characters),
