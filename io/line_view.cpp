@@ -64,23 +64,36 @@ LineView::Layout LineView::layOut(std::string text) const {
     layout.clusters.push_back(c);
   }
   layout.places.assign(layout.clusters.size() + 1, Place{0, 0});
+  layout.tails.assign(layout.clusters.size(), Tail{0, 0});
   const int columns = size_.columns;
   Place place{0, 0};
-  // The terminal's own column as it draws: a character that takes none
-  // stays with the one before it, even at the margin.
+  // The terminal's own column as it draws, a character at a time: one that
+  // takes no column stays with the one before it, even at the margin, and
+  // one that does not fit goes to the next row, leaving its cluster's part
+  // before it where it is.
   int drawn = 0;
   for (std::size_t k = 0; k < layout.clusters.size(); ++k) {
     cells::Cluster& cluster = layout.clusters[k];
-    const bool pastTheMargin = place.column >= columns;
-    const bool doesNotFit = cluster.width > 0 && place.column + cluster.width > columns;
-    if (pastTheMargin || (doesNotFit && place.column > 0)) place = {place.row + 1, 0};
-    if (cluster.shown == cells::Shown::kTab) {
-      cluster.width =
-          std::min(cells::kTabStop - place.column % cells::kTabStop, columns - place.column);
+    bool first = true;
+    for (const cells::Drawn character : cells::drawnCharacters(all, cluster)) {
+      const bool pastTheMargin = place.column >= columns;
+      const bool doesNotFit = character.width > 0 && place.column + character.width > columns;
+      if (pastTheMargin || (doesNotFit && place.column > 0)) {
+        place = {place.row + 1, 0};
+        if (!first) layout.tails[k] = {character.offset, place.row};
+      }
+      if (first) {
+        if (cluster.shown == cells::Shown::kTab) {
+          cluster.width =
+              std::min(cells::kTabStop - place.column % cells::kTabStop, columns - place.column);
+        }
+        layout.places[k] = place;
+        first = false;
+      }
+      const int width = cluster.shown == cells::Shown::kTab ? cluster.width : character.width;
+      place.column += width;
+      if (width > 0) drawn = place.column;
     }
-    layout.places[k] = place;
-    place.column += cluster.width;
-    if (cluster.width > 0) drawn = place.column;
   }
   layout.endsAtTheMargin = drawn >= columns;
   if (place.column >= columns) place = {place.row + 1, 0};
@@ -109,17 +122,15 @@ void LineView::drawRun(const Layout& layout, std::size_t from, std::size_t to,
                        std::string& out) const {
   for (std::size_t k = from; k < to; ++k) {
     const cells::Cluster& cluster = layout.clusters[k];
-    // A caret and its letter are two characters to the terminal, which
-    // would break the row between them: spaces take it to the next row
-    // first, as the terminal itself does for a wide character.
-    if (k > from && cluster.shown == cells::Shown::kCaret &&
-        layout.places[k].row > layout.places[k - 1].row) {
-      const int drawnTo = layout.places[k - 1].column + layout.clusters[k - 1].width;
-      if (drawnTo < size_.columns)
-        out.append(static_cast<std::size_t>(size_.columns - drawnTo), ' ');
-    }
     cells::appendShown(layout.text, cluster, cluster.width, out);
   }
+}
+
+void LineView::drawTail(const Layout& layout, std::size_t cluster, std::string& out) const {
+  std::string whole;
+  const cells::Cluster& c = layout.clusters[cluster];
+  cells::appendShown(layout.text, c, c.width, whole);
+  out.append(whole, layout.tails[cluster].offset, std::string::npos);
 }
 
 void LineView::drawFrom(std::size_t first, std::string& out) {
@@ -152,6 +163,10 @@ void LineView::moveTo(const Layout& layout, std::size_t cluster, std::string& ou
     out += '\r';
     retyped = cluster;
     while (retyped > 0 && layout.places[retyped - 1].row == to.row) --retyped;
+    // The part on this row of a cluster that began on the row before.
+    const bool cut = retyped > 0 && layout.tails[retyped - 1].offset > 0 &&
+                     layout.tails[retyped - 1].row == to.row;
+    if (cut) drawTail(layout, retyped - 1, out);
   }
   // On, by the same text again, which the terminal advances over as it did.
   drawRun(layout, retyped, cluster, out);

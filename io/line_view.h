@@ -4,8 +4,12 @@
 // write.
 //
 // Two ways of showing it:
-//   - as it flows, wrapped over as many rows as the terminal's width needs.
-//     An edit is drawn from the first cluster it changed to the end, and
+//   - as it flows, wrapped over as many rows as the terminal's width needs,
+//     each row broken where a terminal that does not join clusters breaks
+//     it: a character at a time, one that takes no column staying on the
+//     cell before it, so that a cluster may begin on one row and end on the
+//     next (the cursor still moves over whole clusters). An edit is drawn
+//     from the first cluster it changed to the end, and
 //     the rest of the screen below is erased; what comes before it stays as
 //     drawn. Rows are moved by counting, with widths from io/text_cells.h;
 //     within a row the cursor is put in place by the terminal itself: a
@@ -82,12 +86,20 @@ class LineView {
   };
 
  private:
+  // The part of a cluster that the terminal draws on a later row than its
+  // start: from `offset` of what is drawn for it, on `row` (offset 0 for
+  // none).
+  struct Tail {
+    std::size_t offset;
+    int row;
+  };
   // The prompt and the line as they stand on the screen, wrapped.
   struct Layout {
     std::string text;
     std::vector<cells::Cluster> clusters;
     // Where each cluster begins, and one more for where the line ends.
     std::vector<Place> places;
+    std::vector<Tail> tails;
     // Whether the last column drawn is the margin's, so that the end is on
     // the row below.
     bool endsAtTheMargin = false;
@@ -112,6 +124,7 @@ class LineView {
   // The clusters [from, to) as `layout` has them, drawn from the place of
   // `from`.
   void drawRun(const Layout& layout, std::size_t from, std::size_t to, std::string& out) const;
+  void drawTail(const Layout& layout, std::size_t cluster, std::string& out) const;
   // Draws the clusters from `first` to the end; the terminal's cursor must
   // stand at the place of `first`.
   void drawFrom(std::size_t first, std::string& out);

@@ -50,6 +50,18 @@ int columnsOf(char32_t character);
 // takes `width` columns there.
 void appendShown(std::string_view text, const Cluster& cluster, int width, std::string& out);
 
+// One character of what is drawn for a cluster, as a terminal that does not
+// join clusters advances over it: where it begins in what appendShown()
+// sends, and the columns it takes (0 for one drawn on the cell before it).
+struct Drawn {
+  std::size_t offset;
+  int width;
+};
+
+// The characters drawn for `cluster` of `text`, in order: a code point each
+// as it is, a caret and its letter, one '?', or a Tab's spaces as one.
+std::vector<Drawn> drawnCharacters(std::string_view text, const Cluster& cluster);
+
 }  // namespace io::cells
 
 #endif  // STUDENT_REGISTER_IO_TEXT_CELLS_H_

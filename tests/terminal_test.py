@@ -196,15 +196,24 @@ class Screen(pyte.Screen):
     be followed as it moves up, and draws a character that takes no column
     with the one before it, as terminals do (pyte draws only those its own
     table calls combining, and drops the rest of the text after any other:
-    a Thai vowel above, a Devanagari anusvara, a zero-width joiner)."""
+    a Thai vowel above, a Devanagari anusvara, a zero-width joiner), and a
+    wide character that the row has one column left for on the next row, as
+    terminals do (pyte draws half of it in that column)."""
 
     def draw(self, data):
         run = ""
         for char in data:
-            if wcwidth.wcwidth(char) == 0 and not unicodedata.combining(char):
+            width = wcwidth.wcwidth(char)
+            if width == 0 and not unicodedata.combining(char):
                 super().draw(run)
                 run = ""
                 self.join_the_cell_before(char)
+            elif width == 2:
+                super().draw(run)
+                run = ""
+                if self.cursor.x == self.columns - 1:
+                    self.cursor.x = self.columns
+                super().draw(char)
             else:
                 run += char
         super().draw(run)
@@ -608,6 +617,19 @@ MARKS = [
     # A decomposed accent: Left never stops between the letter and it.
     edited("ae\u0301b" + LEFT + LEFT + "X" + END + BACKSPACE + "e" + "\u0301", "aXe\u0301e\u0301"),
     *typed("5550007", "3 906", "3 907", "5", "0")]
+# Clusters of several characters at the right margin: a flag (two regional
+# indicators), a thumb with a skin tone, a Devanagari consonant with its
+# vowel sign and a Thai one with its vowel, each where the row holds only its
+# first character, then Left and a letter: the terminal breaks the row inside
+# the cluster, and the line is drawn and edited where the terminal put it.
+AT_THE_MARGIN_INSIDE = {"a flag": "🇫🇷", "a skin tone": "👍🏽", "Devanagari": "कि", "Thai": "จำ"}
+CLUSTERS_AT_THE_MARGIN = [
+    step for n, cluster in enumerate(AT_THE_MARGIN_INSIDE.values()) for step in (
+        *typed("1", str(914 + n)),
+        # The first name's prompt takes 28 columns: the cluster begins at 99.
+        edited("a" * 71 + cluster + "xy" + LEFT + "_", "a" * 71 + cluster + "x_y"),
+        *typed("Lee", "5550014"))] + typed("5", "0")
+
 # Keys that mean nothing to a line do nothing, and take no key after them:
 # Alt-x (no command line), Ctrl-X (no prefix), Alt-3 (no count), Ctrl-Space,
 # Ctrl-S and Ctrl-Q (no flow control), Down on a new line (which keeps it);
@@ -885,8 +907,9 @@ def drawn_at_the_margin(program, term, locale):
     """What reaches the right margin is drawn where the terminal puts it, on
     a screen 100 columns wide (no multiple of 8):
     - a control character typed after Ctrl-V, shown as two characters the
-      row cannot both hold, goes whole to the next row, and once erased
-      leaves nothing of itself;
+      row cannot both hold, stands as the terminal draws them, the caret at
+      the margin and its letter on the next row, and once erased leaves
+      nothing of itself;
     - a Tab within 8 columns of the margin ends at it;
     - a line cut back to end at the margin leaves nothing of its last row.
     A terminal that cannot move its cursor gets the line on one row below it
@@ -900,7 +923,7 @@ def drawn_at_the_margin(program, term, locale):
         session.type(lines[count] + "\n")
     session.shows(*expected.view(2))
     above, prompt = shown_after(program, lines, 2)
-    with_ctrl_a = prompt + b"m" * 71 + b" ^Axyz"
+    with_ctrl_a = prompt + b"m" * 71 + b"^Axyz"
     session.type_key_by_key(b"m" * 71 + CTRL_V.encode() + b"\x01xyz")
     session.shows(view(rendered([above, with_ctrl_a])), ())
     session.type_key_by_key(LEFT * 3 + BACKSPACE)
@@ -1418,6 +1441,7 @@ CASES = {
     "marks": at_the_editor(session_of(MARKS), EVERY_TERM),
     "nothing-else-is-live": at_the_editor(session_of(NOTHING_ELSE_IS_LIVE), EVERY_TERM),
     "at-the-margin": at_the_editor(session_of(AT_THE_MARGIN), ("xterm", UNKNOWN_TERM)),
+    "clusters-at-the-margin": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN), EVERY_TERM),
     "resized-twice": at_the_editor(resized_twice_while_typing, ("xterm", UNKNOWN_TERM, "dumb")),
     "stopped-and-continued": at_the_editor(stopped_and_continued, ("xterm", "dumb")),
     "redrawn": at_the_editor(session_of(REDRAWN)),

@@ -85,4 +85,47 @@ TEST(ClusterTable, ColumnsOfOneCharacter) {
   EXPECT_EQ(io::cells::columnsOf(U'\u674E'), 2);
 }
 
+// What a terminal that does not join clusters draws of one cluster, a
+// character at a time: the columns each takes, which together are the
+// cluster's, and where each begins in what is sent for the cluster.
+struct DrawnCase {
+  std::string text;  // one cluster
+  std::vector<int> widths;
+  std::vector<std::size_t> offsets;
+};
+
+void PrintTo(const DrawnCase& c, std::ostream* os) { *os << brief(c.text); }
+
+class DrawnTable : public testing::TestWithParam<DrawnCase> {};
+
+TEST_P(DrawnTable, ACharacterAtATime) {
+  const DrawnCase& row = GetParam();
+  const std::vector<io::cells::Cluster> clusters = io::cells::split(row.text);
+  ASSERT_EQ(clusters.size(), 1U);
+  std::vector<int> widths;
+  std::vector<std::size_t> offsets;
+  int columns = 0;
+  for (const io::cells::Drawn drawn : io::cells::drawnCharacters(row.text, clusters[0])) {
+    widths.push_back(drawn.width);
+    offsets.push_back(drawn.offset);
+    columns += drawn.width;
+  }
+  EXPECT_EQ(widths, row.widths);
+  EXPECT_EQ(offsets, row.offsets);
+  EXPECT_EQ(columns, clusters[0].width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clusters, DrawnTable,
+                         testing::Values(
+                             // A flag is two regional indicators of a column each; a thumb and its
+                             // skin tone, two wide characters; a ZWJ family, three wide ones and
+                             // the joiners between them on the cells before.
+                             DrawnCase{"🇫🇷", {1, 1}, {0, 4}}, DrawnCase{"👍🏽", {2, 2}, {0, 4}},
+                             DrawnCase{"👨‍👩‍👧", {2, 0, 2, 0, 2}, {0, 4, 7, 11, 14}},
+                             // A Devanagari and a Thai syllable, a letter and its accent.
+                             DrawnCase{"कि", {1, 1}, {0, 3}}, DrawnCase{"จำ", {1, 1}, {0, 3}},
+                             DrawnCase{"e\u0301", {1, 0}, {0, 1}},
+                             // A caret and its letter; one '?' for a C1 control.
+                             DrawnCase{"\x01", {1, 1}, {0, 1}}, DrawnCase{"\u0085", {1}, {0}}));
+
 }  // namespace
