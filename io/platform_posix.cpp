@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,8 +25,15 @@ bool worthRetrying(int fd, short readiness) {
 
 // A terminal that has hung up reads as the end of input, as Ctrl-D does,
 // once the hang-up is through (a read already waiting when it comes fails
-// instead). It is told apart by being no terminal at all any more.
-bool hungUp(int fd) { return ::isatty(fd) == 0 && errno == EIO; }
+// instead). It is told apart as POSIX has poll() tell a device that has
+// been disconnected: POLLHUP, which a terminal at Ctrl-D and /dev/null never
+// report. A pipe whose writer has gone reports it too, but is no device.
+bool hungUp(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  pollfd polled{fd, POLLIN, 0};
+  return ::poll(&polled, 1, 0) == 1 && (polled.revents & POLLHUP) != 0;
+}
 
 // Goes on with a write that the first write() did not take whole, which
 // gave `written`: short writes are continued where they stopped.

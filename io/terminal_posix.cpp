@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -17,24 +18,34 @@ namespace {
 
 constexpr int kWatched[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 constexpr int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-constexpr int kSignals = NSIG;
+// What is kept of each signal watched is kept at its place in kWatched: no
+// bound on signal numbers is needed (POSIX names none).
+constexpr std::size_t kCount = sizeof kWatched / sizeof kWatched[0];
+
+// The place of `signal` in kWatched. Safe in a handler: it only counts.
+std::size_t placeOf(int signal) {
+  std::size_t place = 0;
+  while (place < kCount && kWatched[place] != signal) ++place;
+  return place;
+}
 
 // What the terminal and the signals were before the editor took them. Only
 // one line is edited at a time; a handler can reach nothing else.
 struct Found {
   termios modes;
   sigset_t mask;
-  struct sigaction actions[kSignals];
+  struct sigaction actions[kCount];
 };
 Found found;
-volatile std::sig_atomic_t arrived[kSignals];
+volatile std::sig_atomic_t arrived[kCount];
 int ending = 0;
 
-void note(int signal) { arrived[signal] = 1; }
+void note(int signal) { arrived[placeOf(signal)] = 1; }
 
 bool take(int signal) {
-  if (arrived[signal] == 0) return false;
-  arrived[signal] = 0;
+  volatile std::sig_atomic_t& noted = arrived[placeOf(signal)];
+  if (noted == 0) return false;
+  noted = 0;
   return true;
 }
 
@@ -81,9 +92,10 @@ EditingModes::EditingModes(int fd) : fd_(fd) {
   const sigset_t signals = watched();
   sigprocmask(SIG_BLOCK, &signals, &found.mask);
   for (const int signal : kWatched) {
-    arrived[signal] = 0;
-    sigaction(signal, nullptr, &found.actions[signal]);
-    if (found.actions[signal].sa_handler != SIG_IGN) handle(signal);
+    struct sigaction& action = found.actions[placeOf(signal)];
+    arrived[placeOf(signal)] = 0;
+    sigaction(signal, nullptr, &action);
+    if (action.sa_handler != SIG_IGN) handle(signal);
   }
   signalsHeld_ = true;
   taken_ = takeModes();
@@ -98,7 +110,7 @@ EditingModes::~EditingModes() {
   if (taken_) ::tcsetattr(fd_, TCSADRAIN, &found.modes);
   // Without the terminal's modes nothing of the signals was taken either.
   if (!signalsHeld_) return;
-  for (const int signal : kWatched) sigaction(signal, &found.actions[signal], nullptr);
+  for (const int signal : kWatched) sigaction(signal, &found.actions[placeOf(signal)], nullptr);
   sigprocmask(SIG_SETMASK, &found.mask, nullptr);
 }
 

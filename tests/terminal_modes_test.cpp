@@ -9,39 +9,11 @@
 #include <unistd.h>
 
 #include "io/terminal.h"
+#include "tests/pseudo_terminal.h"
 
 namespace {
 
 void noted(int) {}
-
-// A pseudo-terminal's two ends, closed when it goes.
-class PseudoTerminal {
- public:
-  PseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
-    EXPECT_GE(master_, 0);
-    EXPECT_EQ(::grantpt(master_), 0);
-    EXPECT_EQ(::unlockpt(master_), 0);
-    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    EXPECT_GE(slave_, 0);
-  }
-  ~PseudoTerminal() {
-    ::close(slave_);
-    ::close(master_);
-  }
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-  int slave() const { return slave_; }
-  tcflag_t localFlags() const {
-    termios modes{};
-    EXPECT_EQ(::tcgetattr(slave_, &modes), 0);
-    return modes.c_lflag;
-  }
-
- private:
-  int master_;
-  int slave_ = -1;
-};
 
 void (*handlerOf(int signal))(int) {
   struct sigaction action {};
