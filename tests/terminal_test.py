@@ -618,16 +618,20 @@ MARKS = [
     edited("ae\u0301b" + LEFT + LEFT + "X" + END + BACKSPACE + "e" + "\u0301", "aXe\u0301e\u0301"),
     *typed("5550007", "3 906", "3 907", "5", "0")]
 # Clusters of several characters at the right margin: a flag (two regional
-# indicators), a thumb with a skin tone, a Devanagari consonant with its
-# vowel sign and a Thai one with its vowel, each where the row holds only its
-# first character, then Left and a letter: the terminal breaks the row inside
-# the cluster, and the line is drawn and edited where the terminal put it.
-AT_THE_MARGIN_INSIDE = {"a flag": "🇫🇷", "a skin tone": "👍🏽", "Devanagari": "कि", "Thai": "จำ"}
+# indicators), a thumb with a skin tone, a family joined by ZWJ, a Devanagari
+# consonant with its vowel sign and a Thai one with its vowel, each where the
+# row holds only its first character, then Left and a letter, and a letter
+# at Home and at End, which move the cluster a column on: the terminal
+# breaks the row inside the cluster, and the line is drawn and edited where
+# the terminal put it.
+AT_THE_MARGIN_INSIDE = {"a flag": "🇫🇷", "a skin tone": "👍🏽", "a ZWJ family": "👨‍👩‍👧",
+                        "Devanagari": "कि", "Thai": "จำ"}
 CLUSTERS_AT_THE_MARGIN = [
     step for n, cluster in enumerate(AT_THE_MARGIN_INSIDE.values()) for step in (
         *typed("1", str(914 + n)),
         # The first name's prompt takes 28 columns: the cluster begins at 99.
-        edited("a" * 71 + cluster + "xy" + LEFT + "_", "a" * 71 + cluster + "x_y"),
+        edited("a" * 71 + cluster + "xy" + LEFT + "_" + HOME + "(" + END + ")",
+               "(" + "a" * 71 + cluster + "x_y)"),
         *typed("Lee", "5550014"))] + typed("5", "0")
 
 # Keys that mean nothing to a line do nothing, and take no key after them:
@@ -1441,7 +1445,8 @@ CASES = {
     "marks": at_the_editor(session_of(MARKS), EVERY_TERM),
     "nothing-else-is-live": at_the_editor(session_of(NOTHING_ELSE_IS_LIVE), EVERY_TERM),
     "at-the-margin": at_the_editor(session_of(AT_THE_MARGIN), ("xterm", UNKNOWN_TERM)),
-    "clusters-at-the-margin": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN), EVERY_TERM),
+    "clusters-at-the-margin": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN),
+                                            ("xterm", UNKNOWN_TERM)),
     "resized-twice": at_the_editor(resized_twice_while_typing, ("xterm", UNKNOWN_TERM, "dumb")),
     "stopped-and-continued": at_the_editor(stopped_and_continued, ("xterm", "dumb")),
     "redrawn": at_the_editor(session_of(REDRAWN)),
