@@ -237,9 +237,6 @@ void LineEditor::takeAlt(char32_t character) {
     case kCtrlH:
       line_.cutWordBefore();
       break;
-    case EscapeSequence::kEscape:
-      sequence_.start();
-      break;
     default:
       // Alt with any other key means nothing: no command, no count.
       break;

@@ -67,6 +67,7 @@ LEFT, RIGHT, UP, HOME, END, DELETE, BACKSPACE = \
     "\x1b[D", "\x1b[C", "\x1b[A", "\x01", "\x05", "\x1b[3~", "\x7f"
 CTRL_D, CTRL_L, CTRL_V, ESC = "\x04", "\x0c", "\x16", "\x1b"
 CTRL_B, CTRL_F, CTRL_K, CTRL_N, CTRL_P = "\x02", "\x06", "\x0b", "\x0e", "\x10"
+CTRL_U = "\x15"
 
 # What runs the program (Wine, for the Windows build).
 EMULATOR = []
@@ -973,13 +974,18 @@ def drawn_at_the_margin(program, term, locale):
 
 
 def taller_than_the_window(program, term, locale):
-    """A line with more rows than the window (6 rows of 100 columns), and the
-    same line where the terminal cannot move its cursor, once Home is typed:
-    on one row, scrolled sideways, with the cursor in view and a mark at
-    each end that is cut off; '<' typed at the start of the line, 'Q' at its
-    end. Enter shows the line whole, as the program takes it."""
-    rows, name = 6, "x" * 600
-    lines = ("1", "913", "<" + name + "Q", "Lee 5550013 3 913 0")
+    """A line that grows to more rows than the window (6 rows of 100
+    columns) as a part of it is typed at Home, and the same where the
+    terminal cannot move its cursor: on one row, scrolled sideways, with the
+    cursor in view and a mark at each end that is cut off (a wide character
+    under a mark shown as a space); '<' typed at the start of the line, 'Q'
+    at its end; the whole line cut, flowing again where the cursor moves,
+    and put back; where it moves, a resize to 60 columns. Enter shows the
+    line whole, as the program takes it."""
+    rows, first, rest = 6, "李" * 20, "李" * 130 + "x" * 300
+    # The rest typed at Home goes before the first part.
+    lines = ("1", "913", "<" + rest + first + "Q", "Lee 5550013 3 913 0")
+    moves = cursor_moves(term)
     session = Session(program, term, locale, rows=rows)
     expected = Expected(program, typed(*lines), rows)
     for count in range(2):
@@ -987,19 +993,28 @@ def taller_than_the_window(program, term, locale):
         session.type(lines[count] + "\n")
     session.shows(*expected.view(2))
     above, prompt = shown_after(program, lines, 2)
-    session.type_key_by_key(name)
-    if cursor_moves(term):
-        drawn = [above]
-        session.shows_on_one_row(drawn, (prompt + name.encode()).decode(), len(prompt) + 600)
-    else:
-        # A line that flows, until the cursor is to go back a row.
-        session.shows(view(rendered([above, prompt + name.encode()], rows)), ())
-        drawn = [above, prompt + name.encode() + b"\r\n"]
-    whole = (prompt + lines[2].encode()).decode()
+    shown = prompt.decode()
+    whole = shown + lines[2]
+    session.type_key_by_key(first + HOME)
+    session.type_key_by_key(rest)
+    drawn = [above]
+    session.shows_on_one_row(drawn, shown + rest + first, len(shown) + len(rest))
     session.type_key_by_key(HOME + "<")
-    session.shows_on_one_row(drawn, whole[:-1], len(prompt) + 1)
+    session.shows_on_one_row(drawn, whole[:-1], len(shown) + 1)
     session.type_key_by_key(END + "Q")
     session.shows_on_one_row(drawn, whole, len(whole))
+    session.type_key_by_key(CTRL_U)
+    if moves:
+        session.shows(view(rendered(drawn + [prompt], rows)), ())
+    else:
+        session.shows_on_one_row(drawn, shown, len(shown))
+    session.type_key_by_key(CTRL_Y)
+    session.shows_on_one_row(drawn, whole, len(whole))
+    if moves:
+        session.screen.resize(rows, 60)
+        session.child.setwinsize(rows, 60)
+        drawn.append(60)
+        session.shows_on_one_row(drawn, whole, len(whole))
     goes_on_as_piped(session, program, lines, 2, drawn + [prompt], ["\n", lines[3] + "\n"], rows)
 
 
