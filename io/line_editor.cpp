@@ -1,5 +1,7 @@
 #include "io/line_editor.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "io/terminal.h"
@@ -16,6 +18,14 @@ constexpr char32_t kCtrlA = 0x01, kCtrlB = 0x02, kCtrlD = 0x04, kCtrlE = 0x05, k
 // this number.
 constexpr char32_t kStrayByte = 0x110000;
 
+// Where is the cursor (CPR), and what terminal is this (DA), whose answer
+// every terminal gives, after the other's: one round trip.
+constexpr std::string_view kQuestions = "\x1b[6n\x1b[c";
+// How long a terminal has for its answers, over a slow link too; and how
+// long a window must stay as it is before a resize counts as done.
+constexpr std::chrono::milliseconds kAnswerWait{300};
+constexpr int kSettling = 30;
+
 LineView::Size windowOf(const terminal::EditingModes& modes) {
   return {modes.columns(), modes.rows()};
 }
@@ -24,7 +34,7 @@ LineView::Size windowOf(const terminal::EditingModes& modes) {
 
 bool LineEditor::suitsTheConsole() { return platform::isTerminal(0) && platform::isTerminal(1); }
 
-LineEditor::LineEditor() : view_(terminal::cursorMoves()) {}
+LineEditor::LineEditor() : view_(terminal::cursorMoves()), asking_(terminal::cursorMoves()) {}
 
 LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view& line) {
   terminal::EditingModes modes(0);
@@ -66,9 +76,17 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
           waiting = false;
           break;
         }
-        case terminal::EditingModes::Event::kResized:
-          view_.resize(windowOf(modes), drawing_);
+        case terminal::EditingModes::Event::kResized: {
+          // Once the window has stopped changing, the terminal may say
+          // where its cursor now is.
+          while (modes.resizedAgainWithin(kSettling)) {
+          }
+          const std::optional<int> column = askCursorColumn(modes);
+          view_.resize(windowOf(modes), column, drawing_);
+          // Keys typed while the answer was awaited are taken now.
+          waiting = next_ == end_;
           break;
+        }
         case terminal::EditingModes::Event::kContinued:
           view_.drawAgainHere(windowOf(modes), drawing_);
           break;
@@ -90,6 +108,64 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
       if (!send()) return Typed::kFailed;
     }
   }
+}
+
+std::optional<int> LineEditor::askCursorColumn(const terminal::EditingModes& modes) {
+  // A question a terminal that cannot move its cursor may not know.
+  if (!asking_ || !send() || !screen_.writeAll(kQuestions.data(), kQuestions.size())) {
+    return std::nullopt;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+  std::optional<int> column;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    long got = 0;
+    if (left.count() <= 0 || !modes.readableWithin(static_cast<int>(left.count())) ||
+        !readKeys(got)) {
+      // No answer in time: never asked again. What comes late is dropped
+      // whole, as a reply no question is open for.
+      asking_ = false;
+      return std::nullopt;
+    }
+    if (takeReplies(column)) {
+      asking_ = column.has_value();
+      return column;
+    }
+  }
+}
+
+bool LineEditor::takeReplies(std::optional<int>& column) {
+  // The replies come whole, each after what was typed before it: a report
+  // of where the cursor is (ESC [ row ; column R), then the terminal's
+  // attributes (ESC [ ? ... c), which end what was asked.
+  for (std::size_t at = next_; at + 2 < end_; ++at) {
+    if (keys_[at] != '\x1b' || keys_[at + 1] != '[') continue;
+    std::size_t end = at + 2;
+    const bool attributes = keys_[end] == '?';
+    if (attributes) ++end;
+    int numbers[2] = {0, 0};
+    int count = 0;
+    for (; end < end_; ++end) {
+      const char c = keys_[end];
+      if (c >= '0' && c <= '9') {
+        if (count < 2) numbers[count] = std::min(numbers[count] * 10 + (c - '0'), 9999);
+      } else if (c == ';') {
+        ++count;
+      } else {
+        break;
+      }
+    }
+    if (end == end_) return false;  // the rest of it is on its way
+    const bool report = !attributes && count == 1 && keys_[end] == 'R';
+    if (!report && !(attributes && keys_[end] == 'c')) continue;
+    if (report) column = numbers[1] - 1;
+    std::memmove(keys_.data() + at, keys_.data() + end + 1, end_ - end - 1);
+    end_ -= end + 1 - at;
+    if (attributes) return true;
+    --at;
+  }
+  return false;
 }
 
 bool LineEditor::send() {

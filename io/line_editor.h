@@ -12,7 +12,14 @@
 //     else (no command line, no prefix keys, no repeat counts);
 //   - what the screen shows of the prompt and the line is io/line_view.h's,
 //     drawn in one write per read of keys, and again at once after a
-//     resize, Ctrl-L, and a stop and continue.
+//     resize, Ctrl-L, and a stop and continue. After a resize, once the
+//     window has stopped changing, a terminal that can move its cursor is
+//     asked where the cursor now is (CPR, with DA after it, which every
+//     terminal answers, so that one that does not report costs one short
+//     wait), which tells whether it flowed its rows again; one that does not
+//     answer is not asked again. The answers are taken out of what is read;
+//     keys typed meanwhile are kept, in order, and an answer that comes too
+//     late is a sequence that means nothing.
 // Tab is typed like any other character and separates items; Ctrl-V types
 // the next key as itself. A key the line has no room for rings the bell. Ctrl-D on an empty line is
 // the end of input; elsewhere it erases the character under the cursor. A line holds the bytes as
@@ -29,12 +36,14 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "io/edited_line.h"
 #include "io/line_view.h"
 #include "io/platform.h"
+#include "io/terminal.h"
 #include "io/terminal_keys.h"
 
 namespace io {
@@ -72,6 +81,13 @@ class LineEditor {
   void insert(std::string_view bytes);
   // Reads more keys; false at the end of input or on a fault.
   bool readKeys(long& got);
+  // The column (from 0) the terminal says its cursor is at, asked and
+  // waited for a moment; none from a terminal that does not answer, which
+  // is never asked again. Keys typed meanwhile are kept for takeKeys().
+  std::optional<int> askCursorColumn(const terminal::EditingModes& modes);
+  // Takes the terminal's replies out of the keys read; true once the last
+  // has come.
+  bool takeReplies(std::optional<int>& column);
   // Sends what is drawn; false once the screen cannot be written.
   bool send();
 
@@ -84,6 +100,8 @@ class LineEditor {
   bool alt_ = false;
   // A key found the line full.
   bool full_ = false;
+  // Whether the terminal may be asked where its cursor is.
+  bool asking_;
   // The keys read and not yet taken.
   std::array<char, 4096> keys_{};
   std::size_t next_ = 0;

@@ -348,22 +348,41 @@ void LineView::drawRow(std::string& out) {
   out += '\r';
   out.append(row, 0, cursorAt);
   drawnWidth_ = drawn;
+  rowCursorColumn_ = at - scrolledFrom_;
 }
 
-void LineView::resize(Size size, std::string& out) {
+void LineView::resize(Size size, std::optional<int> column, std::string& out) {
   if (!cursorMoves_) {
     // The row as the terminal has it at its new width is not known: drawn
     // again below it.
     out += "\r\n";
     drawnWidth_ = 0;
-  } else if (oneRow_) {
-    out += '\r';
-  } else {
-    // Back to the first row as the terminal drew them at the old width.
-    toTheFirstRow(layout_, out);
+    setSize(size);
+    layout_ = layOut(std::move(layout_.text));
+    drawAll(out);
+    return;
   }
+  // Where the cursor stood, and where it stands now at a terminal that kept
+  // its rows (clamped to the new width) or at one that flowed them again at
+  // the new width as it does text.
+  const Place before = oneRow_ ? Place{0, rowCursorColumn_} : layout_.places[at_];
   setSize(size);
-  layout_ = layOut(std::move(layout_.text));
+  Layout resized = layOut(std::move(layout_.text));
+  const Place kept{before.row, std::min(before.column, size_.columns - 1)};
+  const Place flowed =
+      oneRow_ ? Place{rowCursorColumn_ / size_.columns, rowCursorColumn_ % size_.columns}
+              : resized.places[at_];
+  // The column the terminal reports tells the two apart; without it, or
+  // where both agree, the line is drawn from the lower of the two rows, so
+  // that nothing the program wrote above it is erased.
+  int up = std::min(kept.row, flowed.row);
+  if (column && kept.column != flowed.column) {
+    if (*column == flowed.column) up = flowed.row;
+    if (*column == kept.column) up = kept.row;
+  }
+  if (up > 0) controlSequence(up, 'A', out);
+  out += '\r';
+  layout_ = std::move(resized);
   drawAll(out);
 }
 

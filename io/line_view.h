@@ -45,6 +45,7 @@
 #define STUDENT_REGISTER_IO_LINE_VIEW_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,8 +68,12 @@ class LineView {
   void begin(std::string_view prompt, Size size, std::string& out);
   // The line is now `line`, with the cursor at byte `cursor` of it.
   void show(std::string_view line, std::size_t cursor, std::string& out);
-  // The terminal is now `size`: all of it drawn again.
-  void resize(Size size, std::string& out);
+  // The terminal is now `size`: all of it drawn again from the start of the
+  // line's first row, as the column (from 0) the terminal reports for its
+  // cursor tells: where the terminal kept its rows as they were, or where it
+  // flowed them again at the new width, as nearly every terminal but xterm
+  // does.
+  void resize(Size size, std::optional<int> column, std::string& out);
   // The screen has moved on (the program was stopped, then continued): all
   // of it drawn again from the start of the row the cursor is on, at the
   // size the terminal is now.
@@ -151,6 +156,8 @@ class LineView {
   // columns it was last drawn over (one row).
   int scrolledFrom_ = 0;
   int drawnWidth_ = 0;
+  // The column of the row the cursor stands on (one row).
+  int rowCursorColumn_ = 0;
 };
 
 }  // namespace io

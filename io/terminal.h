@@ -48,6 +48,13 @@ class EditingModes {
   // Waits until a key is there to read or a signal has come.
   Event wait();
 
+  // Whether the terminal is resized again within `milliseconds` (under a
+  // second), as while its window is dragged; other signals wait for wait().
+  bool resizedAgainWithin(int milliseconds);
+  // Whether there is something to read within `milliseconds` (under a
+  // second), the signals held back meanwhile.
+  bool readableWithin(int milliseconds) const;
+
   // Stops the program as Ctrl-Z asks; returns once it is continued.
   void stop();
   // Ends the program by the signal that asked for its end.

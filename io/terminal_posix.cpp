@@ -150,6 +150,22 @@ EditingModes::Event EditingModes::wait() {
   }
 }
 
+bool EditingModes::resizedAgainWithin(int milliseconds) {
+  timespec within{0, static_cast<long>(milliseconds) * 1000000L};
+  // Any watched signal ends the wait; all but a resize stay noted.
+  ::pselect(0, nullptr, nullptr, nullptr, &within, &found.mask);
+  return take(SIGWINCH);
+}
+
+bool EditingModes::readableWithin(int milliseconds) const {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(fd_, &readable);
+  timespec within{0, static_cast<long>(milliseconds) * 1000000L};
+  // The signals stay held back for wait() to tell.
+  return ::pselect(fd_ + 1, &readable, nullptr, nullptr, &within, nullptr) > 0;
+}
+
 void EditingModes::stop() {
   ::tcsetattr(fd_, TCSADRAIN, &found.modes);
   leaveToTheSystem(SIGTSTP);

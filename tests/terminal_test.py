@@ -55,6 +55,7 @@ import unicodedata
 import pexpect
 import pyte
 import wcwidth
+from pyte import modes as mo
 
 from lifeline import tied
 
@@ -206,18 +207,25 @@ class Screen(pyte.Screen):
         for char in data:
             width = wcwidth.wcwidth(char)
             if width == 0 and not unicodedata.combining(char):
-                super().draw(run)
+                self.draw_run(run)
                 run = ""
                 self.join_the_cell_before(char)
             elif width == 2:
-                super().draw(run)
+                self.draw_run(run)
                 run = ""
                 if self.cursor.x == self.columns - 1:
                     self.cursor.x = self.columns
-                super().draw(char)
+                self.wrap_noted(char)
             else:
                 run += char
-        super().draw(run)
+        self.draw_run(run)
+
+    def draw_run(self, run):
+        if self.reflows:
+            for char in run:
+                self.wrap_noted(char)
+        else:
+            super().draw(run)
 
     def join_the_cell_before(self, char):
         x, y = self.cursor.x, self.cursor.y
@@ -227,14 +235,84 @@ class Screen(pyte.Screen):
         cell = self.buffer[row][column]
         self.buffer[row][column] = cell._replace(data=cell.data + char)
 
-    def __init__(self, rows=ROWS):
+    def __init__(self, rows=ROWS, answer=None, reflows=False):
         super().__init__(COLUMNS, rows)
         self.scrolled = 0
+        # Where the terminal's answers to the program's questions go, if it
+        # answers.
+        self.answer = answer
+        # Whether a resize flows the rows again, as tmux, VTE, kitty and
+        # most terminals but xterm do: the rows a line wrapped over, counted
+        # from the first row ever shown.
+        self.reflows = reflows
+        self.wrapped = set()
 
     def index(self):
         if self.cursor.y == self.lines - 1:
             self.scrolled += 1
         super().index()
+
+    def write_process_input(self, data):
+        if self.answer is not None:
+            self.answer(data.encode())
+
+    def erase_in_display(self, how=0, *args, **kwargs):
+        # What is erased no longer goes on from the row before.
+        first = {0: self.cursor.y + 1, 1: 0}.get(how, 0)
+        last = self.cursor.y if how == 1 else self.lines
+        self.wrapped -= {self.scrolled + y for y in range(first, last)}
+        super().erase_in_display(how, *args, **kwargs)
+
+    def wrap_noted(self, char):
+        """Draws `char`, noting the row it goes on to when the row before
+        was full."""
+        wraps = self.cursor.x == self.columns and mo.DECAWM in self.mode
+        super().draw(char)
+        if wraps:
+            self.wrapped.add(self.scrolled + self.cursor.y)
+
+    def resize(self, lines=None, columns=None):
+        if not self.reflows or columns in (None, self.columns):
+            return super().resize(lines, columns)
+        # The lines as written, and where in them the cursor stands.
+        texts, cursor = [], None
+        for y in range(self.lines):
+            cells = [self.buffer[y][x].data for x in range(self.columns)]
+            if texts and self.scrolled + y in self.wrapped:
+                texts[-1] += cells
+            else:
+                texts.append(cells)
+            if y == self.cursor.y:
+                cursor = (len(texts) - 1, len(texts[-1]) - self.columns + self.cursor.x)
+        for n, cells in enumerate(texts):
+            while cells and cells[-1] in ("", " ") and not (cursor[0] == n and len(cells) <= cursor[1]):
+                cells.pop()
+        # The empty rows below the cursor's are room, not text.
+        while len(texts) > cursor[0] + 1 and not texts[-1]:
+            texts.pop()
+        rows, wrapped, at = [], set(), None
+        for n, cells in enumerate(texts):
+            pieces = [cells[i:i + columns] for i in range(0, max(len(cells), 1), columns)] or [[]]
+            if cursor[0] == n:
+                at = (len(rows) + cursor[1] // columns, cursor[1] % columns)
+                while at[0] >= len(rows) + len(pieces):
+                    pieces.append([])
+            for k, piece in enumerate(pieces):
+                if k:
+                    wrapped.add(len(rows))
+                rows.append(piece)
+        super().resize(lines, columns)
+        drop = max(0, len(rows) - self.lines, at[0] - self.lines + 1)
+        self.scrolled += drop
+        self.reset_buffer_keeping_mode()
+        for y, piece in enumerate(rows[drop:drop + self.lines]):
+            for x, data in enumerate(piece):
+                self.buffer[y][x] = self.buffer[y][x]._replace(data=data)
+        self.wrapped = {self.scrolled + row - drop for row in wrapped if row >= drop}
+        self.cursor.y, self.cursor.x = at[0] - drop, at[1]
+
+    def reset_buffer_keeping_mode(self):
+        self.buffer.clear()
 
 
 class Expected:
@@ -356,7 +434,8 @@ class Session:
     """The program with both ends on one pseudo-terminal, driven by pexpect;
     standard error goes to a file of its own."""
 
-    def __init__(self, program, term, locale=None, rows=ROWS, command=None):
+    def __init__(self, program, term, locale=None, rows=ROWS, command=None, answers=True,
+                 reflows=False):
         # Opened by name in the child: pexpect closes the descriptors it was
         # not told of before this runs.
         self.errors = tempfile.NamedTemporaryFile()
@@ -370,7 +449,11 @@ class Session:
         self.child.delaybeforesend = None
         # Wine's console edits its own lines.
         self.editing = not EMULATOR
-        self.screen = Screen(rows)
+        # The terminal answers the program's questions (where its cursor is)
+        # unless told not to; the answer holds no reference to the session,
+        # so that a session goes as soon as its last use.
+        fd = self.child.child_fd
+        self.screen = Screen(rows, (lambda data: os.write(fd, data)) if answers else None, reflows)
         self.stream = pyte.ByteStream(self.screen)
         self.received = b""
         self.ended = False
@@ -406,7 +489,7 @@ class Session:
         on (as many as both screens hold: the line may have scrolled the
         screen before it went on one row); fails with the first
         difference."""
-        reference = rendered(drawn, self.screen.lines)
+        reference = rendered(drawn, self.screen.lines, self.screen.reflows)
         (above, _), at_row = view(reference), reference.cursor.y
         limit = time.monotonic() + timeout
         while True:
@@ -423,6 +506,22 @@ class Session:
                 return
             if self.ended or time.monotonic() > limit:
                 raise AssertionError(f"the line is not on one row: {wrong}; the row: {row!r}")
+            self.pump(0.05)
+
+    def drawn_again_after(self, question, timeout=10.0):
+        """Waits until the program has drawn the line again after its last
+        `question` (an erase below), and has written all it does."""
+        limit = time.monotonic() + timeout
+        while b"\x1b[J" not in self.received[self.received.rfind(question):]:
+            assert time.monotonic() < limit, "the line was not drawn again"
+            self.pump(0.05)
+        self.settle()
+
+    def received_count(self, bytes_, count, timeout=10.0):
+        """Waits until `bytes_` has come `count` times."""
+        limit = time.monotonic() + timeout
+        while self.received.count(bytes_) < count:
+            assert time.monotonic() < limit, f"{bytes_!r} came {self.received.count(bytes_)} times"
             self.pump(0.05)
 
     def modes(self):
@@ -674,7 +773,7 @@ XTERM_KEYS = {
     "Alt-Backspace": "\x1b\x7f", "Ctrl-W": "\x17", "Alt-d": "\x1bd", "Ctrl-U": "\x15",
     "Ctrl-Y": "\x19", "Insert": "\x1b[2~", "Page Up": "\x1b[5~", "Page Down": "\x1b[6~", "F1": "\x1bOP",
     "F5": "\x1b[15~", "F12": "\x1b[24~", "Shift-F5": "\x1b[15;2~", "Ctrl-F1": "\x1b[1;5P",
-    "Shift-Up": "\x1b[1;2A", "Keypad 5, application mode": "\x1bOu",
+    "Shift-Up": "\x1b[1;2A", "Shift-F3": "\x1b[1;2R", "Keypad 5, application mode": "\x1bOu",
     "Keypad Enter, application mode": "\x1bOM", "Keypad comma, application mode": "\x1bOl",
     "Keypad minus, application mode": "\x1bOm",
     # Left on by a program before: a mouse report, a space among its bytes,
@@ -844,10 +943,10 @@ def cursor_over_wide_characters(program, term, locale):
     assert status == 0, status
 
 
-def rendered(pieces, rows=ROWS):
+def rendered(pieces, rows=ROWS, reflows=False):
     """A screen fed `pieces` in turn: bytes as a terminal gets them, or a
     width the screen is then made."""
-    screen = Screen(rows)
+    screen = Screen(rows, reflows=reflows)
     stream = pyte.ByteStream(screen)
     for piece in pieces:
         if isinstance(piece, int):
@@ -867,45 +966,106 @@ def shown_after(program, lines, count):
     return terminal_bytes(as_shown(output[:start])), output[start:]
 
 
-def resized_twice_while_typing(program, term, locale):
+def resized_twice(reflows):
     """A name wider than the terminal is typed at 100 columns; the terminal
-    is made 60 wide, then 80, as a person drags its window. Each time the
-    prompt and the line are drawn whole at the new width where they began,
-    with no stale row (the rows above clipped as the terminal clips them);
-    then the line is edited at both ends, and Enter gives what the screen
-    showed."""
+    is made 60 wide, then 80, as a person drags its window, in a terminal
+    that keeps its rows as they are or in one that flows them again at the
+    new width (`reflows`). Each time the terminal is asked once where its
+    cursor is, which tells the two apart, and the prompt and the line are
+    drawn whole at the new width where they began, with no stale row and
+    the rows above as the terminal has them; then the line is edited at
+    both ends, and Enter gives what the screen showed. A terminal that
+    cannot move its cursor is asked nothing and gets the line again below."""
+    def case(program, term, locale):
+        name = "é" * 50 + "李" * 20 + "a" * 30
+        lines = ("1", "909", "Q" + name + "Z", "Lee 5550009 3 909 0")
+        session = Session(program, term, locale, reflows=reflows)
+        expected = Expected(program, typed(*lines))
+        for count in range(2):
+            session.shows(*expected.view(count))
+            session.type(lines[count] + "\n")
+        session.shows(*expected.view(2))
+        session.type(name)
+        session.shows(*expected.view(2, typing=name.encode()))
+        above, prompt = shown_after(program, lines, 2)
+        name_line = prompt + name.encode()
+        moves = cursor_moves(term)
+        drawn = [above] if moves else [above, name_line]
+        for asked, width in enumerate((60, 80), 1):
+            session.screen.resize(ROWS, width)
+            session.child.setwinsize(ROWS, width)
+            drawn += [width] if moves else [width, b"\r\n" + name_line]
+            # A terminal that flows its rows again may show the line right
+            # before the program draws it: the question comes first, then
+            # the line drawn again.
+            if moves:
+                session.received_count(b"\x1b[6n", asked)
+                session.drawn_again_after(b"\x1b[6n")
+            session.shows(view(rendered(drawn + ([name_line] if moves else []), ROWS, reflows)), ())
+            assert session.received.count(b"\x1b[6n") == (asked if moves else 0)
+        session.type(HOME + "Q" + END + "Z")
+        if moves:
+            drawn += [prompt]
+            session.shows(view(rendered(drawn + [lines[2].encode()], ROWS, reflows)), ())
+        else:
+            # An edit above the cursor's row: the line on one row below it,
+            # then whole there once taken.
+            whole = (prompt + lines[2].encode()).decode()
+            session.shows_on_one_row(drawn + [b"\r\n"], whole, len(whole))
+            drawn += [b"\r\n" + prompt]
+        goes_on_as_piped(session, program, lines, 2, drawn, ["\n", lines[3] + "\n"], ROWS,
+                         reflows)
+    return case
+
+
+def resized_without_an_answer(reflows):
+    """A terminal that never answers where its cursor is, resized as above,
+    one that keeps its rows or one that flows them again: asked once, at
+    the first resize, after which the program stops asking; each time
+    nothing the program wrote above the line is erased, and the line is
+    drawn whole at the new width at the bottom, the cursor at its end (rows
+    between may hold what the terminal left of the line). Keys typed while
+    the answer is awaited are kept, in order, and an answer that comes too
+    late is dropped whole."""
+    def case(program, term, locale):
+        unanswered(program, term, locale, reflows)
+    return case
+
+
+def unanswered(program, term, locale, reflows):
     name = "é" * 50 + "李" * 20 + "a" * 30
-    lines = ("1", "909", "Q" + name + "Z", "Lee 5550009 3 909 0")
-    session = Session(program, term, locale)
+    lines = ("1", "909", name + "QZ", "Lee 5550009 3 909 0")
+    session = Session(program, term, locale, answers=False, reflows=reflows)
     expected = Expected(program, typed(*lines))
     for count in range(2):
         session.shows(*expected.view(count))
         session.type(lines[count] + "\n")
     session.shows(*expected.view(2))
     session.type(name)
-    session.shows(*expected.view(2, typing=name.encode()))
     above, prompt = shown_after(program, lines, 2)
-    name_line = prompt + name.encode()
-    # A terminal that can move the cursor has the line drawn again where it
-    # began; one that cannot, on a new row below.
-    moves = cursor_moves(term)
-    drawn = [above] if moves else [above, name_line]
-    for width in (60, 80):
+    (kept_above, _), prompt_row = view(rendered([above])), rendered([above]).cursor.y
+    typing = name
+    # Wide enough for the line on one row, then narrower again.
+    for width, keys in ((160, "Q"), (60, "Z")):
         session.screen.resize(ROWS, width)
         session.child.setwinsize(ROWS, width)
-        drawn += [width] if moves else [width, b"\r\n" + name_line]
-        session.shows(view(rendered(drawn + ([name_line] if moves else []))), ())
-    session.type(HOME + "Q" + END + "Z")
-    if moves:
-        drawn += [prompt]
-        session.shows(view(rendered(drawn + [lines[2].encode()])), ())
-    else:
-        # An edit above the cursor's row: the line on one row below it,
-        # then whole there once taken.
-        whole = (prompt + lines[2].encode()).decode()
-        session.shows_on_one_row(drawn + [b"\r\n"], whole, len(whole))
-        drawn += [b"\r\n" + prompt]
-    goes_on_as_piped(session, program, lines, 2, drawn, ["\n", lines[3] + "\n"])
+        session.type(keys)
+        typing += keys
+        line_rows, _ = view(rendered([width, prompt + typing.encode()]))
+        limit = time.monotonic() + 10
+        while True:
+            rows, cursor = view(session.screen)
+            if (rows[:prompt_row] == kept_above[:prompt_row] and rows[-len(line_rows):] == line_rows
+                    and cursor == (rendered([width, prompt + typing.encode()]).cursor.x,
+                                   len(rows) - 1)):
+                break
+            assert time.monotonic() < limit, f"at {width} columns the screen is {rows}"
+            session.pump(0.05)
+    assert session.received.count(b"\x1b[6n") == 1, "asked again after no answer"
+    session.type("\x1b[3;10R\x1b[?6c\n")
+    session.type(lines[3] + "\n")
+    status = session.finish()
+    assert status == 0, f"exit status {status}"
 
 
 def drawn_at_the_margin(program, term, locale):
@@ -1039,15 +1199,16 @@ def full_line_rings_the_bell(program, term, locale):
     goes_on_as_piped(session, program, lines, 0, [above, prompt], ["\n", "0\n"])
 
 
-def goes_on_as_piped(session, program, lines, count, drawn, keys, rows=ROWS):
+def goes_on_as_piped(session, program, lines, count, drawn, keys, rows=ROWS, reflows=False):
     """Types `keys`, each of which ends a line from line `count` + 1 on.
     After each, and once the program has ended with status 0, the screen
-    (`rows` high) is what `drawn` gives, then the output from that line's
-    prompt on as the piped transcript has it."""
+    (`rows` high, flowing its rows again at a resize if it `reflows`) is
+    what `drawn` gives, then the output from that line's prompt on as the
+    piped transcript has it."""
     for upto, key in enumerate(keys, count + 1):
         session.type(key)
         after = typed_after_prompts(program, lines, count, upto)
-        wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))], rows))
+        wanted = view(rendered(drawn + [terminal_bytes(as_shown(after))], rows, reflows))
         if upto == len(lines):
             status = session.finish()
             assert status == 0, f"exit status {status}"
@@ -1462,7 +1623,12 @@ CASES = {
     "at-the-margin": at_the_editor(session_of(AT_THE_MARGIN), ("xterm", UNKNOWN_TERM)),
     "clusters-at-the-margin": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN),
                                             ("xterm", UNKNOWN_TERM)),
-    "resized-twice": at_the_editor(resized_twice_while_typing, ("xterm", UNKNOWN_TERM, "dumb")),
+    "resized-twice": at_the_editor(resized_twice(False), ("xterm", UNKNOWN_TERM, "dumb")),
+    "resized-twice-reflowing": at_the_editor(resized_twice(True), ("xterm", UNKNOWN_TERM, "dumb")),
+    "resized-without-an-answer": at_the_editor(resized_without_an_answer(False),
+                                               locales=ONE_LOCALE),
+    "resized-without-an-answer-reflowing": at_the_editor(resized_without_an_answer(True),
+                                                         locales=ONE_LOCALE),
     "stopped-and-continued": at_the_editor(stopped_and_continued, ("xterm", "dumb")),
     "redrawn": at_the_editor(session_of(REDRAWN)),
     "drawn-at-the-margin": at_the_editor(drawn_at_the_margin, ("xterm", "dumb")),
