@@ -720,19 +720,20 @@ MARKS = [
 # Clusters of several characters at the right margin: a flag (two regional
 # indicators), a thumb with a skin tone, a family joined by ZWJ, a Devanagari
 # consonant with its vowel sign and a Thai one with its vowel, each where the
-# row holds only its first character, then Left and a letter, and a letter
-# at Home and at End, which move the cluster a column on: the terminal
-# breaks the row inside the cluster, and the line is drawn and edited where
-# the terminal put it.
+# row holds only its first character, then Left and a letter; in the last
+# name the same, and then a letter at Home and at End, which move the
+# cluster a column on. The terminal breaks the row inside the cluster, and
+# the line is drawn and edited where the terminal put it.
 AT_THE_MARGIN_INSIDE = {"a flag": "🇫🇷", "a skin tone": "👍🏽", "a ZWJ family": "👨‍👩‍👧",
                         "Devanagari": "कि", "Thai": "จำ"}
 CLUSTERS_AT_THE_MARGIN = [
     step for n, cluster in enumerate(AT_THE_MARGIN_INSIDE.values()) for step in (
         *typed("1", str(914 + n)),
-        # The first name's prompt takes 28 columns: the cluster begins at 99.
-        edited("a" * 71 + cluster + "xy" + LEFT + "_" + HOME + "(" + END + ")",
-               "(" + "a" * 71 + cluster + "x_y)"),
-        *typed("Lee", "5550014"))] + typed("5", "0")
+        # The name prompts take 28 and 27 columns: the cluster begins at 99.
+        edited("a" * 71 + cluster + "xy" + LEFT + "_", "a" * 71 + cluster + "x_y"),
+        edited("a" * 72 + cluster + "xy" + LEFT + "_" + HOME + "(" + END + ")",
+               "(" + "a" * 72 + cluster + "x_y)"),
+        *typed("5550014"))] + typed("5", "0")
 
 # Keys that mean nothing to a line do nothing, and take no key after them:
 # Alt-x (no command line), Ctrl-X (no prefix), Alt-3 (no count), Ctrl-Space,
