@@ -172,8 +172,11 @@ KEY = re.compile(rb"\x1b\[M[ -\xff]{3}|\x1b[]P_^X][^\x07\x1b]*(?:\x07|\x1b\\)|"
 
 def bytes_read(pid):
     """How many bytes process `pid` has read so far, from anything."""
-    with open(f"/proc/{pid}/io") as io:
-        return int(next(line for line in io if line.startswith("rchar:")).split()[1])
+    try:
+        with open(f"/proc/{pid}/io") as io:
+            return int(next(line for line in io if line.startswith("rchar:")).split()[1])
+    except FileNotFoundError:
+        raise AssertionError("the program ended while keys were typed") from None
 
 
 def sleeping(pid):
