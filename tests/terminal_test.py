@@ -1049,11 +1049,19 @@ def unanswered(program, term, locale, reflows):
     above, prompt = shown_after(program, lines, 2)
     (kept_above, _), prompt_row = view(rendered([above])), rendered([above]).cursor.y
     typing = name
-    # Wide enough for the line on one row, then narrower again.
+    # Wide enough for the line on one row, then narrower again. Each resize
+    # is over before the next: the line drawn again (from a CR, erasing
+    # below) is the sign. The first key goes while the answer is awaited.
     for width, keys in ((160, "Q"), (60, "Z")):
+        redrawn = session.received.count(b"\r\x1b[J")
         session.screen.resize(ROWS, width)
         session.child.setwinsize(ROWS, width)
-        session.type(keys)
+        if keys == "Q":
+            session.received_count(b"\x1b[6n", 1)
+            session.type(keys)
+        session.received_count(b"\r\x1b[J", redrawn + 1)
+        if keys == "Z":
+            session.type(keys)
         typing += keys
         line_rows, _ = view(rendered([width, prompt + typing.encode()]))
         limit = time.monotonic() + 10
