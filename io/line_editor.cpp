@@ -26,10 +26,6 @@ constexpr std::string_view kQuestions = "\x1b[6n\x1b[c";
 constexpr std::chrono::milliseconds kAnswerWait{300};
 constexpr int kSettling = 30;
 
-LineView::Size windowOf(const terminal::EditingModes& modes) {
-  return {modes.columns(), modes.rows()};
-}
-
 }  // namespace
 
 bool LineEditor::suitsTheConsole() { return platform::isTerminal(0) && platform::isTerminal(1); }
@@ -39,7 +35,7 @@ LineEditor::LineEditor() : view_(terminal::cursorMoves()), asking_(terminal::cur
 LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view& line) {
   terminal::EditingModes modes(0);
   if (!modes.taken()) return Typed::kFailed;
-  view_.begin(prompt.substr(0, kPromptCapacity - 1), windowOf(modes), drawing_);
+  view_.begin(prompt.substr(0, kPromptCapacity - 1), modes.size(), drawing_);
   for (;;) {
     const Outcome outcome = takeKeys();
     view_.show(line_.text(), line_.cursor(), drawing_);
@@ -82,20 +78,20 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
           while (modes.resizedAgainWithin(kSettling)) {
           }
           const std::optional<int> column = askCursorColumn(modes);
-          view_.resize(windowOf(modes), column, drawing_);
+          view_.resize(modes.size(), column, drawing_);
           // Keys typed while the answer was awaited are taken now.
           waiting = next_ == end_;
           break;
         }
         case terminal::EditingModes::Event::kContinued:
-          view_.drawAgainHere(windowOf(modes), drawing_);
+          view_.drawAgainHere(modes.size(), drawing_);
           break;
         case terminal::EditingModes::Event::kStopAsked:
           // The shell's words go below the line, and it comes back whole.
           view_.leave(false, drawing_);
           send();
           modes.stop();
-          view_.drawAgainHere(windowOf(modes), drawing_);
+          view_.drawAgainHere(modes.size(), drawing_);
           break;
         // The program ends by its signal here, before a count of coverage
         // is written. GCOVR_EXCL_START

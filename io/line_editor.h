@@ -21,10 +21,11 @@
 //     keys typed meanwhile are kept, in order, and an answer that comes too
 //     late is a sequence that means nothing.
 // Tab is typed like any other character and separates items; Ctrl-V types
-// the next key as itself. A key the line has no room for rings the bell. Ctrl-D on an empty line is
-// the end of input; elsewhere it erases the character under the cursor. A line holds the bytes as
-// typed: a byte that begins no well-formed character (a Latin-1 terminal, a stray byte) stays in it
-// as it came.
+// the next key as itself. A key the line has no room for rings the bell.
+// Ctrl-D on an empty line is the end of input; elsewhere it erases the
+// character under the cursor. A line holds the bytes as typed: a byte that
+// begins no well-formed character (a Latin-1 terminal, a stray byte) stays
+// in it as it came.
 //
 // The prompt is handed to the editor, which draws it, so that it can draw
 // the line around it. The terminal is in the editor's modes only while a

@@ -45,8 +45,8 @@ InView inView(int from, int total, int room) {
 
 // Whether the cursor at column `at` is in view: on a column of text, or on
 // the free one past the text's end.
-bool holds(const InView& view, int at, int room, int from) {
-  return at >= view.first && (view.cutAfter ? at < view.end : at <= from + room);
+bool holds(const InView& view, int at) {
+  return at >= view.first && (view.cutAfter ? at < view.end : at <= view.end);
 }
 
 }  // namespace
@@ -72,10 +72,12 @@ LineView::Layout LineView::layOut(std::string text) const {
   // one that does not fit goes to the next row, leaving its cluster's part
   // before it where it is.
   int drawn = 0;
+  std::vector<cells::Drawn> characters;
   for (std::size_t k = 0; k < layout.clusters.size(); ++k) {
     cells::Cluster& cluster = layout.clusters[k];
     bool first = true;
-    for (const cells::Drawn character : cells::drawnCharacters(all, cluster)) {
+    cells::drawnCharacters(all, cluster, characters);
+    for (const cells::Drawn character : characters) {
       const bool pastTheMargin = place.column >= columns;
       const bool doesNotFit = character.width > 0 && place.column + character.width > columns;
       if (pastTheMargin || (doesNotFit && place.column > 0)) {
@@ -205,7 +207,7 @@ void LineView::show(std::string_view line, std::size_t cursor, std::string& out)
     }
     drawAll(out);
   } else {
-    drawChanged(old, out);
+    drawChanged(old, firstChange(old), out);
   }
 }
 
@@ -223,8 +225,7 @@ std::size_t LineView::firstChange(const Layout& old) const {
   return first;
 }
 
-void LineView::drawChanged(const Layout& old, std::string& out) {
-  const std::size_t first = firstChange(old);
+void LineView::drawChanged(const Layout& old, std::size_t first, std::string& out) {
   // Up to where the old and the new agree the screen stands as it is.
   moveTo(old, first, out);
   if (first < old.clusters.size() || first < layout_.clusters.size()) drawFrom(first, out);
@@ -242,8 +243,9 @@ void LineView::drawChanged(const Layout& old, std::string& out) {
 
 void LineView::showWithoutMoving(const Layout& old, std::string& out) {
   if (!oneRow_) {
-    if (drawableInPlace(old, firstChange(old))) {
-      drawChanged(old, out);
+    const std::size_t first = firstChange(old);
+    if (drawableInPlace(old, first)) {
+      drawChanged(old, first, out);
       return;
     }
     // The line no longer flows as drawn: on one row from here on, over the
@@ -304,7 +306,7 @@ void LineView::drawRow(std::string& out) {
   const int room = std::max(size_.columns - 1, 1);
   const int total = starts.back();
   const int at = starts[cursor_];
-  if (!holds(inView(scrolledFrom_, total, room), at, room, scrolledFrom_)) {
+  if (!holds(inView(scrolledFrom_, total, room), at)) {
     scrolledFrom_ = std::max(0, at - room / 2);
   }
   const InView view = inView(scrolledFrom_, total, room);

@@ -50,6 +50,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/terminal.h"
 #include "io/text_cells.h"
 
 namespace io {
@@ -58,11 +59,7 @@ class LineView {
  public:
   explicit LineView(bool cursorMoves) : cursorMoves_(cursorMoves) {}
 
-  // The terminal's window.
-  struct Size {
-    int columns;
-    int rows;
-  };
+  using Size = terminal::Size;
 
   // A new line under `prompt`, with the cursor at the start of a row.
   void begin(std::string_view prompt, Size size, std::string& out);
@@ -116,8 +113,9 @@ class LineView {
   bool onOneRow(const Layout& layout) const;
   // The first cluster to draw again from `old` to `layout_`.
   std::size_t firstChange(const Layout& old) const;
-  // The line from `old` to `layout_`, as it flows over its rows.
-  void drawChanged(const Layout& old, std::string& out);
+  // The line from `old` to `layout_`, as it flows over its rows, drawn
+  // again from cluster `first`.
+  void drawChanged(const Layout& old, std::size_t first, std::string& out);
   // The same at a terminal that cannot move its cursor: as it flows while
   // the change can be drawn from the cursor's row and the cursor stays on
   // the row the line ends on, and on one row once not.

@@ -28,6 +28,12 @@ namespace io::terminal {
 // terminal, and not "dumb". Nothing else of TERM is read.
 bool cursorMoves();
 
+// A terminal's window.
+struct Size {
+  int columns;
+  int rows;
+};
+
 class EditingModes {
  public:
   explicit EditingModes(int fd);
@@ -39,10 +45,9 @@ class EditingModes {
   // Whether the terminal took the modes.
   bool taken() const { return taken_; }
 
-  // The terminal's width in columns (80 when it does not say), and its
-  // height in rows (24).
-  int columns() const;
-  int rows() const;
+  // The terminal's window (80 columns and 24 rows for what it does not
+  // say).
+  Size size() const;
 
   enum class Event { kKeys, kResized, kContinued, kStopAsked, kEndAsked };
   // Waits until a key is there to read or a signal has come.

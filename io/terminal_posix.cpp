@@ -91,11 +91,10 @@ EditingModes::EditingModes(int fd) : fd_(fd) {
   if (::tcgetattr(fd_, &found.modes) != 0) return;
   const sigset_t signals = watched();
   sigprocmask(SIG_BLOCK, &signals, &found.mask);
-  for (const int signal : kWatched) {
-    struct sigaction& action = found.actions[placeOf(signal)];
-    arrived[placeOf(signal)] = 0;
-    sigaction(signal, nullptr, &action);
-    if (action.sa_handler != SIG_IGN) handle(signal);
+  for (std::size_t place = 0; place < kCount; ++place) {
+    arrived[place] = 0;
+    sigaction(kWatched[place], nullptr, &found.actions[place]);
+    if (found.actions[place].sa_handler != SIG_IGN) handle(kWatched[place]);
   }
   signalsHeld_ = true;
   taken_ = takeModes();
@@ -110,20 +109,16 @@ EditingModes::~EditingModes() {
   if (taken_) ::tcsetattr(fd_, TCSADRAIN, &found.modes);
   // Without the terminal's modes nothing of the signals was taken either.
   if (!signalsHeld_) return;
-  for (const int signal : kWatched) sigaction(signal, &found.actions[placeOf(signal)], nullptr);
+  for (std::size_t place = 0; place < kCount; ++place) {
+    sigaction(kWatched[place], &found.actions[place], nullptr);
+  }
   sigprocmask(SIG_SETMASK, &found.mask, nullptr);
 }
 
-int EditingModes::columns() const {
-  winsize size{};
-  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
-}
-
-int EditingModes::rows() const {
-  winsize size{};
-  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
-  return 24;
+Size EditingModes::size() const {
+  winsize window{};
+  if (::ioctl(fd_, TIOCGWINSZ, &window) != 0) window = {};
+  return {window.ws_col > 0 ? window.ws_col : 80, window.ws_row > 0 ? window.ws_row : 24};
 }
 
 EditingModes::Event EditingModes::wait() {

@@ -98,25 +98,27 @@ void appendShown(std::string_view text, const Cluster& cluster, int width, std::
   }
 }
 
-std::vector<Drawn> drawnCharacters(std::string_view text, const Cluster& cluster) {
+void drawnCharacters(std::string_view text, const Cluster& cluster, std::vector<Drawn>& drawn) {
+  drawn.clear();
   switch (cluster.shown) {
     case Shown::kCaret:
-      return {{0, 1}, {1, 1}};
+      drawn.assign({{0, 1}, {1, 1}});
+      return;
     case Shown::kMasked:
-      return {{0, 1}};
+      drawn.push_back({0, 1});
+      return;
     case Shown::kTab:
-      return {{0, cluster.width}};
+      drawn.push_back({0, cluster.width});
+      return;
     case Shown::kAsItIs:
       break;
   }
-  std::vector<Drawn> drawn;
   const std::string_view bytes = text.substr(cluster.begin, cluster.end - cluster.begin);
   for (std::size_t at = 0; at < bytes.size();) {
     const utf8::Decoded decoded = utf8::decode(bytes.substr(at));
     drawn.push_back({at, columnsOf(decoded.character)});
     at += static_cast<std::size_t>(decoded.length);
   }
-  return drawn;
 }
 
 }  // namespace io::cells

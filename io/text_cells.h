@@ -58,9 +58,10 @@ struct Drawn {
   int width;
 };
 
-// The characters drawn for `cluster` of `text`, in order: a code point each
-// as it is, a caret and its letter, one '?', or a Tab's spaces as one.
-std::vector<Drawn> drawnCharacters(std::string_view text, const Cluster& cluster);
+// The characters drawn for `cluster` of `text`, in order, into `drawn`
+// (emptied first, so that one vector serves a whole line): a code point
+// each as it is, a caret and its letter, one '?', or a Tab's spaces as one.
+void drawnCharacters(std::string_view text, const Cluster& cluster, std::vector<Drawn>& drawn);
 
 }  // namespace io::cells
 

@@ -105,7 +105,10 @@ TEST_P(DrawnTable, ACharacterAtATime) {
   std::vector<int> widths;
   std::vector<std::size_t> offsets;
   int columns = 0;
-  for (const io::cells::Drawn drawn : io::cells::drawnCharacters(row.text, clusters[0])) {
+  // A vector that held another cluster's characters holds only these.
+  std::vector<io::cells::Drawn> characters{{7, 7}, {8, 8}, {9, 9}};
+  io::cells::drawnCharacters(row.text, clusters[0], characters);
+  for (const io::cells::Drawn drawn : characters) {
     widths.push_back(drawn.width);
     offsets.push_back(drawn.offset);
     columns += drawn.width;
