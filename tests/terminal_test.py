@@ -295,7 +295,7 @@ class Screen(pyte.Screen):
             texts.pop()
         rows, wrapped, at = [], set(), None
         for n, cells in enumerate(texts):
-            pieces = [cells[i:i + columns] for i in range(0, max(len(cells), 1), columns)] or [[]]
+            pieces = [cells[i:i + columns] for i in range(0, max(len(cells), 1), columns)]
             if cursor[0] == n:
                 at = (len(rows) + cursor[1] // columns, cursor[1] % columns)
                 while at[0] >= len(rows) + len(pieces):
@@ -307,15 +307,12 @@ class Screen(pyte.Screen):
         super().resize(lines, columns)
         drop = max(0, len(rows) - self.lines, at[0] - self.lines + 1)
         self.scrolled += drop
-        self.reset_buffer_keeping_mode()
+        self.buffer.clear()
         for y, piece in enumerate(rows[drop:drop + self.lines]):
             for x, data in enumerate(piece):
                 self.buffer[y][x] = self.buffer[y][x]._replace(data=data)
         self.wrapped = {self.scrolled + row - drop for row in wrapped if row >= drop}
         self.cursor.y, self.cursor.x = at[0] - drop, at[1]
-
-    def reset_buffer_keeping_mode(self):
-        self.buffer.clear()
 
 
 class Expected:
@@ -526,6 +523,12 @@ class Session:
         while self.received.count(bytes_) < count:
             assert time.monotonic() < limit, f"{bytes_!r} came {self.received.count(bytes_)} times"
             self.pump(0.05)
+
+    def resize(self, rows, columns):
+        """The window made `columns` wide and `rows` high, on the screen and
+        for the program."""
+        self.screen.resize(rows, columns)
+        self.child.setwinsize(rows, columns)
 
     def modes(self):
         """Line mode and echo of the terminal (read through its master)."""
@@ -985,10 +988,7 @@ def resized_twice(reflows):
         lines = ("1", "909", "Q" + name + "Z", "Lee 5550009 3 909 0")
         session = Session(program, term, locale, reflows=reflows)
         expected = Expected(program, typed(*lines))
-        for count in range(2):
-            session.shows(*expected.view(count))
-            session.type(lines[count] + "\n")
-        session.shows(*expected.view(2))
+        type_lines(session, expected, lines, 2)
         session.type(name)
         session.shows(*expected.view(2, typing=name.encode()))
         above, prompt = shown_after(program, lines, 2)
@@ -996,8 +996,7 @@ def resized_twice(reflows):
         moves = cursor_moves(term)
         drawn = [above] if moves else [above, name_line]
         for asked, width in enumerate((60, 80), 1):
-            session.screen.resize(ROWS, width)
-            session.child.setwinsize(ROWS, width)
+            session.resize(ROWS, width)
             drawn += [width] if moves else [width, b"\r\n" + name_line]
             # A terminal that flows its rows again may show the line right
             # before the program draws it: the question comes first, then
@@ -1041,10 +1040,7 @@ def unanswered(program, term, locale, reflows):
     lines = ("1", "909", name + "QZ", "Lee 5550009 3 909 0")
     session = Session(program, term, locale, answers=False, reflows=reflows)
     expected = Expected(program, typed(*lines))
-    for count in range(2):
-        session.shows(*expected.view(count))
-        session.type(lines[count] + "\n")
-    session.shows(*expected.view(2))
+    type_lines(session, expected, lines, 2)
     session.type(name)
     above, prompt = shown_after(program, lines, 2)
     (kept_above, _), prompt_row = view(rendered([above])), rendered([above]).cursor.y
@@ -1054,8 +1050,7 @@ def unanswered(program, term, locale, reflows):
     # below) is the sign. The first key goes while the answer is awaited.
     for width, keys in ((160, "Q"), (60, "Z")):
         redrawn = session.received.count(b"\r\x1b[J")
-        session.screen.resize(ROWS, width)
-        session.child.setwinsize(ROWS, width)
+        session.resize(ROWS, width)
         if keys == "Q":
             session.received_count(b"\x1b[6n", 1)
             session.type(keys)
@@ -1095,10 +1090,7 @@ def drawn_at_the_margin(program, term, locale):
     lines = ("1", "911", ctrl_a_line.decode(), "a" * 70 + "\t5550011", "3" + " " * 55 + "911", "0")
     session = Session(program, term, locale)
     expected = Expected(program, typed(*lines))
-    for count in range(2):
-        session.shows(*expected.view(count))
-        session.type(lines[count] + "\n")
-    session.shows(*expected.view(2))
+    type_lines(session, expected, lines, 2)
     above, prompt = shown_after(program, lines, 2)
     with_ctrl_a = prompt + b"m" * 71 + b"^Axyz"
     session.type_key_by_key(b"m" * 71 + CTRL_V.encode() + b"\x01xyz")
@@ -1160,10 +1152,7 @@ def taller_than_the_window(program, term, locale):
     moves = cursor_moves(term)
     session = Session(program, term, locale, rows=rows)
     expected = Expected(program, typed(*lines), rows)
-    for count in range(2):
-        session.shows(*expected.view(count))
-        session.type(lines[count] + "\n")
-    session.shows(*expected.view(2))
+    type_lines(session, expected, lines, 2)
     above, prompt = shown_after(program, lines, 2)
     shown = prompt.decode()
     whole = shown + lines[2]
@@ -1183,8 +1172,7 @@ def taller_than_the_window(program, term, locale):
     session.type_key_by_key(CTRL_Y)
     session.shows_on_one_row(drawn, whole, len(whole))
     if moves:
-        session.screen.resize(rows, 60)
-        session.child.setwinsize(rows, 60)
+        session.resize(rows, 60)
         drawn.append(60)
         session.shows_on_one_row(drawn, whole, len(whole))
     goes_on_as_piped(session, program, lines, 2, drawn + [prompt], ["\n", lines[3] + "\n"], rows)
@@ -1209,6 +1197,15 @@ def full_line_rings_the_bell(program, term, locale):
     session.type_key_by_key("9")
     assert session.received.count(b"\a") == 1, session.received[-100:]
     goes_on_as_piped(session, program, lines, 0, [above, prompt], ["\n", "0\n"])
+
+
+def type_lines(session, expected, lines, count):
+    """Types the first `count` of `lines`, each once the screen is the piped
+    transcript's up to its prompt, and waits for the prompt after them."""
+    for n in range(count):
+        session.shows(*expected.view(n))
+        session.type(lines[n] + "\n")
+    session.shows(*expected.view(count))
 
 
 def goes_on_as_piped(session, program, lines, count, drawn, keys, rows=ROWS, reflows=False):
