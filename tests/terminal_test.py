@@ -196,6 +196,11 @@ def line_mode_and_echo(fd):
     return bool(flags & termios.ICANON), bool(flags & termios.ECHO)
 
 
+@functools.lru_cache(maxsize=None)
+def is_wide(char):
+    return wcwidth.wcwidth(char) == 2
+
+
 class Screen(pyte.Screen):
     """A screen that counts the lines it has scrolled away, so that a row can
     be followed as it moves up, and draws a character that takes no column
@@ -249,6 +254,23 @@ class Screen(pyte.Screen):
         # from the first row ever shown.
         self.reflows = reflows
         self.wrapped = set()
+
+    @property
+    def display(self):
+        """The rows as pyte shows them, a wide character's second cell left
+        out. pyte's own asks each of the 5,000 cells its width, every time a
+        screen is judged, which was most of the tests' time; here the cells
+        past the last written are blanks, and a width is asked once."""
+        return [self.shown_row(self.buffer[y]) for y in range(self.lines)]
+
+    def shown_row(self, cells):
+        end = min(max(cells, default=-1) + 1, self.columns)
+        shown, x = [], 0
+        while x < end:
+            data = cells[x].data
+            shown.append(data)
+            x += 2 if is_wide(data[0]) else 1
+        return "".join(shown) + " " * (self.columns - x)
 
     def index(self):
         if self.cursor.y == self.lines - 1:
