@@ -1,11 +1,12 @@
 """Runs the real program with standard input and output that misbehave.
 
-Usage: faults_test.py [--emulator EMULATOR] PROGRAM TRANSCRIPTS_DIR CASE
+Usage: faults_test.py [--emulator EMULATOR | --wine WINE] PROGRAM TRANSCRIPTS_DIR CASE
 
-With an EMULATOR (Wine, for a Windows build) the program runs under it, and a
-plain run must first give its exact transcript, so that no case passes with
-a program that never started. Where Windows has no such fault, the case says
-so and is reported as skipped (status 77), never as passed.
+With an EMULATOR (QEMU, for a build for another processor), or WINE for the
+Windows build, the program runs under it, and a plain run must first give
+its exact transcript, so that no case passes with a program that never
+started. Where Windows has no such fault, the case says so and is reported
+as skipped (status 77), never as passed.
 
 Every case wants nothing on standard error and a defined end:
   input-closed      descriptor 0 closed: the end-of-input answer (the
@@ -260,12 +261,13 @@ NOT_ON_WINDOWS = {
 
 def main():
     args = sys.argv[1:]
-    if args[0] == "--emulator":
+    windows = args[0] == "--wine"
+    if args[0] in ("--emulator", "--wine"):
         EMULATOR.append(args[1])
         args = args[2:]
     program, transcripts, case = args[0], pathlib.Path(args[1]), args[2]
     if EMULATOR:
-        if case in NOT_ON_WINDOWS:
+        if windows and case in NOT_ON_WINDOWS:
             print(f"{case}: not run: {NOT_ON_WINDOWS[case]}")
             sys.exit(SKIPPED)
         status, errors, output = output_of(program, b"0\n")

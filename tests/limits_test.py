@@ -1,6 +1,11 @@
 """Holds the program to its limits on input far larger than a person types.
 
-Usage: limits_test.py PROGRAM long-input|chain-listings N|deep-chain [N]|out-of-memory
+Usage: limits_test.py [--emulator EMULATOR] PROGRAM
+                     long-input|chain-listings N|deep-chain [N]|out-of-memory
+
+With an EMULATOR (QEMU, for a build for another processor) the program runs
+under it; out-of-memory is then skipped (status 77), as a limit on the
+address space would hold the emulator, not the program.
 
 long-input  a 200 MB word as a first name, then a 200 MB line of garbage at
             the menu: both are skipped as they are read, so peak memory stays
@@ -27,6 +32,9 @@ import threading
 from lifeline import tied
 
 MB = 1 << 20
+SKIPPED = 77
+# What runs the program, if anything does.
+EMULATOR = []
 FAREWELL = b"Thank You for using my Program! BYE!!!!!!!\n"
 LISTING_END = b"\n\n*****"  # the separator, then the next menu
 # The sample records, deleted leaves first, so that the chain starts alone.
@@ -41,7 +49,7 @@ def run(program, feed, stdout, limits=()):
         for which, value in limits:
             resource.setrlimit(which, (value, value))
 
-    child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=stdout,
+    child = subprocess.Popen([*EMULATOR, program], stdin=subprocess.PIPE, stdout=stdout,
                              stderr=subprocess.PIPE, preexec_fn=tied(set_limits))
     errors = []
     reader = threading.Thread(target=lambda: errors.append(child.stderr.read()))
@@ -155,7 +163,15 @@ def out_of_memory(program, n=400000):
 
 
 def main():
-    program, case, sizes = sys.argv[1], sys.argv[2], [int(n) for n in sys.argv[3:]]
+    args = sys.argv[1:]
+    if args[0] == "--emulator":
+        EMULATOR.append(args[1])
+        args = args[2:]
+    program, case, sizes = args[0], args[1], [int(n) for n in args[2:]]
+    if EMULATOR and case == "out-of-memory":
+        print(f"out-of-memory: not run: {EMULATOR[0]} cannot start in the 20 MB of address space"
+              " the program is held to")
+        sys.exit(SKIPPED)
     cases = {"long-input": long_input, "chain-listings": chain_listings, "deep-chain": deep_chain,
              "out-of-memory": out_of_memory}
     cases[case](program, *sizes)

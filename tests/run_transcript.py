@@ -1,11 +1,12 @@
 """Runs the program on one transcript input and compares everything it does.
 
-Usage: run_transcript.py [--emulator EMULATOR] PROGRAM CASE.in [ARGUMENT...]
+Usage: run_transcript.py [--emulator EMULATOR | --wine WINE] PROGRAM CASE.in [ARGUMENT...]
 
 The expected standard output is CASE.out beside the input. Standard error must
 stay empty and the exit status must be 0. Any ARGUMENTs are given to the
-program, which must take no notice of them. With an EMULATOR (Wine, for a
-Windows build) the program runs under it; the exact output shows that it did.
+program, which must take no notice of them. With an EMULATOR (QEMU, for a
+build for another processor) or WINE (for the Windows build) the program
+runs under it; the exact output shows that it did.
 """
 import difflib
 import pathlib
@@ -18,7 +19,7 @@ from lifeline import tied
 def main() -> int:
     args = sys.argv[1:]
     emulator = []
-    if args[0] == "--emulator":
+    if args[0] in ("--emulator", "--wine"):
         emulator, args = [args[1]], args[2:]
     program, case_in, arguments = args[0], pathlib.Path(args[1]), args[2:]
     expected = case_in.with_suffix(".out").read_bytes()

@@ -1,12 +1,13 @@
 """Drives the program on a pseudo-terminal as a person would, and judges the
 screen a person sees.
 
-Usage: terminal_test.py [--emulator EMULATOR] PROGRAM CASE
+Usage: terminal_test.py [--emulator EMULATOR | --wine WINE] PROGRAM CASE
        terminal_test.py --list     the names of the cases, one a line
 
-With an EMULATOR (Wine) PROGRAM is the Windows build, and the one case is
-windows-console: typed at the console Wine gives it, which edits its lines
-itself.
+With an EMULATOR (QEMU, for a build for another processor) every case runs
+the program through it. With WINE, PROGRAM is the Windows build, and the
+cases are windows-console (typed at the console Wine gives it, which edits
+its lines itself) and escape-stored-from-a-pipe.
 
 Sessions. A session is a list of steps, each the keys a person types and the
 line those keys leave (the editing keys done). The program's output goes
@@ -70,9 +71,16 @@ CTRL_D, CTRL_L, CTRL_V, ESC = "\x04", "\x0c", "\x16", "\x1b"
 CTRL_B, CTRL_F, CTRL_K, CTRL_N, CTRL_P = "\x02", "\x06", "\x0b", "\x0e", "\x10"
 CTRL_U = "\x15"
 
-# What runs the program (Wine, for the Windows build).
+# What runs the program (QEMU, or Wine for the Windows build), and whether
+# it is the Windows build.
 EMULATOR = []
+WINDOWS = False
 SKIPPED = 77
+
+
+def command(program):
+    return [*EMULATOR, program]
+
 
 # The last with the system's compiled locales out of reach, as in a minimal
 # container: C.UTF-8 asked for, and not there.
@@ -123,7 +131,7 @@ END_OF_INPUT = Step(CTRL_D.encode(), None)
 def piped(program, lines):
     """The program's output for `lines` written into a pipe, then the end."""
     data = b"".join(line + b"\n" for line in lines)
-    run = subprocess.run([*EMULATOR, program], input=data, capture_output=True, timeout=60,
+    run = subprocess.run(command(program), input=data, capture_output=True, timeout=60,
                          preexec_fn=tied())
     assert run.returncode == 0 and run.stderr == b"", (run.returncode, run.stderr)
     return run.stdout
@@ -456,21 +464,19 @@ class Session:
     """The program with both ends on one pseudo-terminal, driven by pexpect;
     standard error goes to a file of its own."""
 
-    def __init__(self, program, term, locale=None, rows=ROWS, command=None, answers=True,
+    def __init__(self, program, term, locale=None, rows=ROWS, argv=None, answers=True,
                  reflows=False):
         # Opened by name in the child: pexpect closes the descriptors it was
         # not told of before this runs.
         self.errors = tempfile.NamedTemporaryFile()
         path = self.errors.name
-        command = command or [*EMULATOR, program]
-        self.child = pexpect.spawn(command[0], command[1:], env=environment(term, locale or {}),
+        argv = argv or command(program)
+        self.child = pexpect.spawn(argv[0], argv[1:], env=environment(term, locale or {}),
                                    dimensions=(rows, COLUMNS),
                                    preexec_fn=tied(lambda: os.dup2(os.open(path, os.O_WRONLY), 2)))
         # Keys go when the screen says the program waits for them, not after
         # a pause of pexpect's own.
         self.child.delaybeforesend = None
-        # Wine's console edits its own lines.
-        self.editing = not EMULATOR
         # The terminal answers the program's questions (where its cursor is)
         # unless told not to; the answer holds no reference to the session,
         # so that a session goes as soon as its last use.
@@ -557,16 +563,17 @@ class Session:
         return line_mode_and_echo(self.child.child_fd)
 
     def wait_for_editor(self, timeout=10.0):
-        """The editor writes its prompt a moment before it takes the terminal;
-        keys typed in that moment would meet the terminal's own line mode."""
+        """The editor writes its prompt a moment before it takes the terminal,
+        and so does Wine's console, which edits a Windows program's lines;
+        keys typed in that moment would meet the terminal's own line mode
+        (which makes Enter a line feed)."""
         deadline = time.monotonic() + timeout
         while self.modes() != (False, False):
             assert time.monotonic() < deadline, "the editor never took the terminal"
             time.sleep(0.001)
 
     def type(self, keys):
-        if self.editing:
-            self.wait_for_editor()
+        self.wait_for_editor()
         self.send(as_bytes(keys))
 
     def send(self, keys):
@@ -600,8 +607,7 @@ class Session:
     def type_in_pieces(self, pieces, timeout=10.0):
         """Sends each piece once the program has read the one before and
         drawn what it does."""
-        if self.editing:
-            self.wait_for_editor()
+        self.wait_for_editor()
         # The program leads the terminal's foreground group.
         program = os.tcgetpgrp(self.child.child_fd)
         for piece in pieces:
@@ -1319,7 +1325,7 @@ def stopped_and_continued(program, term, locale):
     lines = ("3 5142", "0")
     noted = tempfile.NamedTemporaryFile()
     session = Session(program, term, locale,
-                      command=[sys.executable, "-c", JOB_SHELL, noted.name, program])
+                      argv=[sys.executable, "-c", JOB_SHELL, noted.name, *command(program)])
     expected = Expected(program, typed(*lines))
     session.shows(*expected.view(0))
     session.type("3 51")
@@ -1370,7 +1376,7 @@ def ignored_signals_stay_ignored(program, term, locale):
     nothing, and the run goes on to its end."""
     lines = ("3 5142", "0")
     session = Session(program, term, locale,
-                      command=["/bin/sh", "-c", 'trap "" INT HUP; exec "$0"', program])
+                      argv=["/bin/sh", "-c", 'trap "" INT HUP; exec "$0" "$@"', *command(program)])
     expected = Expected(program, typed(*lines))
     session.shows(*expected.view(0))
     session.type_key_by_key("3 51")
@@ -1423,7 +1429,7 @@ class Terminal:
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
         self.process = subprocess.Popen(
-            [program], stdin=self.slave, stdout=self.slave if stdout is None else stdout,
+            command(program), stdin=self.slave, stdout=self.slave if stdout is None else stdout,
             stderr=subprocess.PIPE, env=environment(term, {}), close_fds=True,
             start_new_session=True, preexec_fn=tied(take_terminal))
         self.seen = b""
@@ -1558,7 +1564,7 @@ def stored_from_a_pipe(name, masked, rows=ROWS):
         assert through_a_pipe.replace(name, masked) == reference
         master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, COLUMNS, 0, 0))
-        process = subprocess.Popen([*EMULATOR, program], stdin=subprocess.PIPE, stdout=slave,
+        process = subprocess.Popen(command(program), stdin=subprocess.PIPE, stdout=slave,
                                    stderr=subprocess.PIPE, env=environment("xterm", {}),
                                    preexec_fn=tied())
         os.close(slave)
@@ -1684,7 +1690,13 @@ CASES = {
 }
 
 
-# Run under an emulator, for the Windows build.
+# What an emulator for another processor cannot show, and why.
+NOT_UNDER_AN_EMULATOR = {
+    "ctrl-backslash": "the emulator notes on standard error, which the case holds to be empty, "
+                      "that the program ended by SIGQUIT",
+}
+
+# Run under Wine, for the Windows build.
 WINDOWS_CASES = {"windows-console": windows_console,
                  "escape-stored-from-a-pipe": stored_from_a_pipe(b"A\x1b[31mB", b"A?[31mB", 400)}
 
@@ -1694,11 +1706,16 @@ def main():
         print("\n".join(CASES))
         return
     args = sys.argv[1:]
-    if args[0] == "--emulator":
+    if args[0] in ("--emulator", "--wine"):
+        global WINDOWS
         EMULATOR.append(args[1])
+        WINDOWS = args[0] == "--wine"
         args = args[2:]
     program, case = args
-    (WINDOWS_CASES if EMULATOR else CASES)[case](program)
+    if EMULATOR and not WINDOWS and case in NOT_UNDER_AN_EMULATOR:
+        print(f"{case}: not run under {EMULATOR[0]}: {NOT_UNDER_AN_EMULATOR[case]}")
+        sys.exit(SKIPPED)
+    (WINDOWS_CASES if WINDOWS else CASES)[case](program)
     print(f"{case}: passed")
 
 
