@@ -1,9 +1,14 @@
 # Writes THIRD-PARTY-NOTICES for the static build: the list in
 # packaging/THIRD-PARTY-NOTICES.in with the versions of the components as
 # Debian installed them here, then the full text of every licence it names,
-# from Debian's own copies, as the program may run where none are.
-# cmake -DSOURCE=<source dir> -DOUTPUT=<file> -P notices.cmake
+# from Debian's own copies, as the program may run where none are. Each
+# package is the one of the architecture built for (amd64, arm64).
+# cmake -DSOURCE=<source dir> -DOUTPUT=<file> -DPROCESSOR=<x86_64, aarch64>
+#       -DDEBIAN_ARCH=<amd64, arm64> -P notices.cmake
 function(version_of package variable)
+  if(DEBIAN_ARCH)
+    string(APPEND package ":${DEBIAN_ARCH}")
+  endif()
   execute_process(COMMAND dpkg-query -W -f "\${source:Package} \${source:Version}" ${package}
                   OUTPUT_VARIABLE version RESULT_VARIABLE failed)
   if(failed)
