@@ -105,6 +105,16 @@ LineView::Layout LineView::layOut(std::string text) const {
 
 void LineView::setSize(Size size) { size_ = {std::max(size.columns, 1), std::max(size.rows, 1)}; }
 
+void LineView::layOutAt(Size size) {
+  setSize(size);
+  layout_ = layOut(std::move(layout_.text));
+}
+
+void LineView::toANewRow(std::string& out) {
+  out += "\r\n";
+  drawnWidth_ = 0;
+}
+
 bool LineView::onOneRow(const Layout& layout) const {
   return layout.places.back().row >= size_.rows;
 }
@@ -255,8 +265,7 @@ void LineView::showWithoutMoving(const Layout& old, std::string& out) {
     if (placeOf(old, at_).row == 0 && oldEnd.row == 0) {
       drawnWidth_ = oldEnd.column;
     } else {
-      out += "\r\n";
-      drawnWidth_ = 0;
+      toANewRow(out);
     }
   }
   drawRow(out);
@@ -357,10 +366,8 @@ void LineView::resize(Size size, std::optional<int> column, std::string& out) {
   if (!cursorMoves_) {
     // The row as the terminal has it at its new width is not known: drawn
     // again below it.
-    out += "\r\n";
-    drawnWidth_ = 0;
-    setSize(size);
-    layout_ = layOut(std::move(layout_.text));
+    toANewRow(out);
+    layOutAt(size);
     drawAll(out);
     return;
   }
@@ -368,12 +375,11 @@ void LineView::resize(Size size, std::optional<int> column, std::string& out) {
   // its rows (clamped to the new width) or at one that flowed them again at
   // the new width as it does text.
   const Place before = oneRow_ ? Place{0, rowCursorColumn_} : layout_.places[at_];
-  setSize(size);
-  Layout resized = layOut(std::move(layout_.text));
+  layOutAt(size);
   const Place kept{before.row, std::min(before.column, size_.columns - 1)};
   const Place flowed =
       oneRow_ ? Place{rowCursorColumn_ / size_.columns, rowCursorColumn_ % size_.columns}
-              : resized.places[at_];
+              : layout_.places[at_];
   // The column the terminal reports tells the two apart; without it, or
   // where both agree, the line is drawn from the lower of the two rows, so
   // that nothing the program wrote above it is erased.
@@ -384,13 +390,11 @@ void LineView::resize(Size size, std::optional<int> column, std::string& out) {
   }
   if (up > 0) controlSequence(up, 'A', out);
   out += '\r';
-  layout_ = std::move(resized);
   drawAll(out);
 }
 
 void LineView::drawAgainHere(Size size, std::string& out) {
-  setSize(size);
-  layout_ = layOut(std::move(layout_.text));
+  layOutAt(size);
   out += '\r';
   drawAll(out);
 }
@@ -399,8 +403,7 @@ void LineView::clearScreen(std::string& out) {
   if (cursorMoves_) {
     out += kClearScreen;
   } else {
-    out += "\r\n";
-    drawnWidth_ = 0;
+    toANewRow(out);
   }
   drawAll(out);
 }

@@ -109,6 +109,11 @@ class LineView {
 
   Layout layOut(std::string text) const;
   void setSize(Size size);
+  // The line laid out again at `size`.
+  void layOutAt(Size size);
+  // The cursor to the start of the row below, where a row is drawn anew (a
+  // terminal that cannot move its cursor).
+  void toANewRow(std::string& out);
   // Whether `layout` is shown on one row.
   bool onOneRow(const Layout& layout) const;
   // The first cluster to draw again from `old` to `layout_`.
