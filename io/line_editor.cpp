@@ -19,8 +19,14 @@ constexpr char32_t kCtrlA = 0x01, kCtrlB = 0x02, kCtrlD = 0x04, kCtrlE = 0x05, k
 constexpr char32_t kStrayByte = 0x110000;
 
 // Where is the cursor (CPR), and what terminal is this (DA), whose answer
-// every terminal gives, after the other's: one round trip.
-constexpr std::string_view kQuestions = "\x1b[6n\x1b[c";
+// every terminal gives, after the others: one round trip. Does it join
+// clusters (DECRQM of mode 2027)?
+constexpr std::string_view kWhereIsTheCursor = "\x1b[6n";
+constexpr std::string_view kWhatTerminal = "\x1b[c";
+constexpr std::string_view kDoYouJoinClusters = "\x1b[?2027$p";
+constexpr int kJoinedClusters = 2027;
+// More columns than any cluster drawn whole takes.
+constexpr int kWidestCluster = 8;
 // How long a terminal has for its answers, over a slow link too; and how
 // long a window must stay as it is before a resize counts as done.
 constexpr std::chrono::milliseconds kAnswerWait{300};
@@ -38,6 +44,7 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
   view_.begin(prompt.substr(0, kPromptCapacity - 1), modes.size(), drawing_);
   for (;;) {
     const Outcome outcome = takeKeys();
+    const bool typedMeanwhile = measureClusters(modes);
     view_.show(line_.text(), line_.cursor(), drawing_);
     // What the line had no room for rings the bell, once for a read.
     if (full_) drawing_ += '\a';
@@ -59,8 +66,9 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
         break;
     }
     if (!send()) return Typed::kFailed;
-    // Signals are answered while the editor waits, between two keys.
-    for (bool waiting = true; waiting;) {
+    // Signals are answered while the editor waits, between two keys; keys
+    // typed while the terminal was measured are taken first.
+    for (bool waiting = !typedMeanwhile; waiting;) {
       switch (modes.wait()) {
         case terminal::EditingModes::Event::kKeys: {
           long got = 0;
@@ -77,8 +85,9 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
           // where its cursor now is.
           while (modes.resizedAgainWithin(kSettling)) {
           }
-          const std::optional<int> column = askCursorColumn(modes);
-          view_.resize(modes.size(), column, drawing_);
+          Answers answers;
+          ask(modes, std::string(kWhereIsTheCursor) += kWhatTerminal, answers);
+          view_.resize(modes.size(), answers.column, drawing_);
           // Keys typed while the answer was awaited are taken now.
           waiting = next_ == end_;
           break;
@@ -106,13 +115,13 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
   }
 }
 
-std::optional<int> LineEditor::askCursorColumn(const terminal::EditingModes& modes) {
+bool LineEditor::ask(const terminal::EditingModes& modes, std::string_view questions,
+                     Answers& answers) {
   // A question a terminal that cannot move its cursor may not know.
-  if (!asking_ || !send() || !screen_.writeAll(kQuestions.data(), kQuestions.size())) {
-    return std::nullopt;
+  if (!asking_ || !send() || !screen_.writeAll(questions.data(), questions.size())) {
+    return false;
   }
   const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
-  std::optional<int> column;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -122,24 +131,27 @@ std::optional<int> LineEditor::askCursorColumn(const terminal::EditingModes& mod
       // No answer in time: never asked again. What comes late is dropped
       // whole, as a reply no question is open for.
       asking_ = false;
-      return std::nullopt;
+      return false;
     }
-    if (takeReplies(column)) {
-      asking_ = column.has_value();
-      return column;
+    if (takeReplies(answers)) {
+      // A terminal that does not say where its cursor is has nothing to
+      // tell.
+      asking_ = answers.column.has_value();
+      return asking_;
     }
   }
 }
 
-bool LineEditor::takeReplies(std::optional<int>& column) {
+bool LineEditor::takeReplies(Answers& answers) {
   // The replies come whole, each after what was typed before it: a report
-  // of where the cursor is (ESC [ row ; column R), then the terminal's
-  // attributes (ESC [ ? ... c), which end what was asked.
+  // of where the cursor is (ESC [ row ; column R), of a mode (ESC [ ? mode ;
+  // state $ y), then the terminal's attributes (ESC [ ? ... c), which end
+  // what was asked.
   for (std::size_t at = next_; at + 2 < end_; ++at) {
     if (keys_[at] != '\x1b' || keys_[at + 1] != '[') continue;
     std::size_t end = at + 2;
-    const bool attributes = keys_[end] == '?';
-    if (attributes) ++end;
+    const bool privately = keys_[end] == '?';
+    if (privately) ++end;
     int numbers[2] = {0, 0};
     int count = 0;
     for (; end < end_; ++end) {
@@ -152,16 +164,58 @@ bool LineEditor::takeReplies(std::optional<int>& column) {
         break;
       }
     }
-    if (end == end_) return false;  // the rest of it is on its way
-    const bool report = !attributes && count == 1 && keys_[end] == 'R';
-    if (!report && !(attributes && keys_[end] == 'c')) continue;
-    if (report) column = numbers[1] - 1;
+    const bool dollar = end < end_ && keys_[end] == '$';
+    if (dollar) ++end;
+    if (end >= end_) return false;  // the rest of it is on its way
+    const char final = keys_[end];
+    const bool report = !privately && !dollar && count == 1 && final == 'R';
+    const bool mode = privately && dollar && count == 1 && final == 'y';
+    const bool attributes = privately && !dollar && final == 'c';
+    if (!report && !mode && !attributes) continue;
+    if (report) answers.column = numbers[1] - 1;
+    // Set, or set for good.
+    if (mode && numbers[0] == kJoinedClusters) {
+      answers.joinsClusters = numbers[1] == 1 || numbers[1] == 3;
+    }
     std::memmove(keys_.data() + at, keys_.data() + end + 1, end_ - end - 1);
     end_ -= end + 1 - at;
     if (attributes) return true;
     --at;
   }
   return false;
+}
+
+bool LineEditor::measureClusters(const terminal::EditingModes& modes) {
+  const std::size_t keysBefore = end_ - next_;
+  bool measuring = false;
+  for (;;) {
+    const unsigned unknown = cells::kEveryUncertainKind & ~measured_;
+    if (!asking_ || unknown == 0) break;
+    const std::optional<cells::Cluster> sample = cells::firstUncertain(line_.text(), unknown);
+    // Measured from the row's start, where it must fit.
+    if (!sample || sample->width + 1 >= modes.size().columns) break;
+    measuring = true;
+    std::string questions = "\r";
+    questions.append(line_.text(), sample->begin, sample->end - sample->begin);
+    questions += kWhereIsTheCursor;
+    // After the report, so that a terminal that shows what it does not know
+    // shows it past what is measured, and it is drawn over.
+    if (!modeAsked_) questions += kDoYouJoinClusters;
+    questions += kWhatTerminal;
+    Answers answers;
+    if (!ask(modes, questions, answers)) break;
+    measured_ |= cells::bitOf(sample->uncertain);
+    const int columns = *answers.column;
+    // Drawn whole where the terminal took other columns than its
+    // characters', and a sensible number of them.
+    if (columns != sample->width && columns > 0 && columns <= kWidestCluster) {
+      terminalDraws_.of(sample->uncertain) = columns;
+    }
+    if (!modeAsked_) terminalDraws_.wholeClusters = answers.joinsClusters;
+    modeAsked_ = true;
+  }
+  if (measuring) view_.drawnAnew(terminalDraws_, drawing_);
+  return end_ - next_ > keysBefore;
 }
 
 bool LineEditor::send() {

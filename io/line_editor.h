@@ -17,9 +17,15 @@
 //     asked where the cursor now is (CPR, with DA after it, which every
 //     terminal answers, so that one that does not report costs one short
 //     wait), which tells whether it flowed its rows again; one that does not
-//     answer is not asked again. The answers are taken out of what is read;
-//     keys typed meanwhile are kept, in order, and an answer that comes too
-//     late is a sequence that means nothing.
+//     answer is not asked again. The first time the line holds a cluster
+//     of a kind terminals draw their own ways (io/text_cells.h), such a
+//     terminal is asked the same once it has drawn the cluster at the start
+//     of the cursor's row, and the first time, whether it joins clusters
+//     (mode 2027, after the report, so that a terminal that knows no such
+//     question and shows it does so past what was measured); the line is
+//     then drawn again as measured. The answers are taken out of what is
+//     read; keys typed meanwhile are kept, in order, and an answer that
+//     comes too late is a sequence that means nothing.
 // Tab is typed like any other character and separates items; Ctrl-V types
 // the next key as itself. A key the line has no room for rings the bell.
 // Ctrl-D on an empty line is the end of input; elsewhere it erases the
@@ -46,6 +52,7 @@
 #include "io/platform.h"
 #include "io/terminal.h"
 #include "io/terminal_keys.h"
+#include "io/text_cells.h"
 
 namespace io {
 
@@ -82,13 +89,23 @@ class LineEditor {
   void insert(std::string_view bytes);
   // Reads more keys; false at the end of input or on a fault.
   bool readKeys(long& got);
-  // The column (from 0) the terminal says its cursor is at, asked and
-  // waited for a moment; none from a terminal that does not answer, which
-  // is never asked again. Keys typed meanwhile are kept for takeKeys().
-  std::optional<int> askCursorColumn(const terminal::EditingModes& modes);
+  // What the terminal answered.
+  struct Answers {
+    std::optional<int> column;  // of its cursor, from 0
+    bool joinsClusters = false;
+  };
+  // Sends `questions`, the last of them DA, and waits a moment for the
+  // answers; false from a terminal that does not say where its cursor is,
+  // which is never asked again. Keys typed meanwhile are kept for
+  // takeKeys().
+  bool ask(const terminal::EditingModes& modes, std::string_view questions, Answers& answers);
   // Takes the terminal's replies out of the keys read; true once the last
   // has come.
-  bool takeReplies(std::optional<int>& column);
+  bool takeReplies(Answers& answers);
+  // Measures how the terminal draws each kind of uncertain cluster in the
+  // line that it has not yet been seen to draw, and draws the line again
+  // over the row a measure wrote on; true when keys were typed meanwhile.
+  bool measureClusters(const terminal::EditingModes& modes);
   // Sends what is drawn; false once the screen cannot be written.
   bool send();
 
@@ -103,6 +120,11 @@ class LineEditor {
   bool full_ = false;
   // Whether the terminal may be asked where its cursor is.
   bool asking_;
+  // How it draws clusters, as far as measured: the kinds measured, and
+  // whether it was asked if it joins them.
+  cells::Drawing terminalDraws_;
+  unsigned measured_ = 0;
+  bool modeAsked_ = false;
   // The keys read and not yet taken.
   std::array<char, 4096> keys_{};
   std::size_t next_ = 0;

@@ -55,10 +55,10 @@ LineView::Layout LineView::layOut(std::string text) const {
   Layout layout;
   layout.text = std::move(text);
   const std::string_view all(layout.text);
-  layout.clusters = cells::split(all.substr(0, promptSize_));
+  layout.clusters = cells::split(all.substr(0, promptSize_), drawing_);
   // The line's clusters apart from the prompt's: a mark typed first must
   // not join the prompt's last character.
-  for (cells::Cluster c : cells::split(all.substr(promptSize_))) {
+  for (cells::Cluster c : cells::split(all.substr(promptSize_), drawing_)) {
     c.begin += promptSize_;
     c.end += promptSize_;
     layout.clusters.push_back(c);
@@ -390,6 +390,17 @@ void LineView::resize(Size size, std::optional<int> column, std::string& out) {
   }
   if (up > 0) controlSequence(up, 'A', out);
   out += '\r';
+  drawAll(out);
+}
+
+void LineView::drawnAnew(const cells::Drawing& drawing, std::string& out) {
+  if (oneRow_) {
+    out += '\r';
+  } else {
+    toTheFirstRow(layout_, out);
+  }
+  drawing_ = drawing;
+  layOutAt(size_);
   drawAll(out);
 }
 

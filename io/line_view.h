@@ -8,7 +8,9 @@
 //     each row broken where a terminal that does not join clusters breaks
 //     it: a character at a time, one that takes no column staying on the
 //     cell before it, so that a cluster may begin on one row and end on the
-//     next (the cursor still moves over whole clusters). An edit is drawn
+//     next (the cursor still moves over whole clusters); a cluster the
+//     terminal draws whole (io/text_cells.h's Drawing) goes whole to the
+//     next row where it does not fit. An edit is drawn
 //     from the first cluster it changed to the end, and
 //     the rest of the screen below is erased; what comes before it stays as
 //     drawn. Rows are moved by counting, with widths from io/text_cells.h;
@@ -71,6 +73,10 @@ class LineView {
   // flowed them again at the new width, as nearly every terminal but xterm
   // does.
   void resize(Size size, std::optional<int> column, std::string& out);
+  // The terminal draws clusters as `drawing` says, as it was seen to when
+  // it was written over from the start of the cursor's row: all drawn
+  // again from the start of the line's first row.
+  void drawnAnew(const cells::Drawing& drawing, std::string& out);
   // The screen has moved on (the program was stopped, then continued): all
   // of it drawn again from the start of the row the cursor is on, at the
   // size the terminal is now.
@@ -147,6 +153,7 @@ class LineView {
   void drawRow(std::string& out);
 
   bool cursorMoves_;
+  cells::Drawing drawing_;
   Size size_{80, 24};
   std::size_t promptSize_ = 0;
   Layout layout_;

@@ -2,6 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "io/utf8.h"
 
 namespace io::cells {
@@ -29,6 +32,28 @@ bool beginsAWord(char32_t c) {
   }
 }
 
+bool isPictographic(char32_t c) {
+  return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass ==
+         UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
+}
+
+bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+// What `joining` makes of a cluster that begins with `first` and has
+// `previous` last.
+Uncertain uncertainWith(char32_t first, char32_t previous, char32_t joining) {
+  if (joining == 0x200D && isPictographic(first)) return Uncertain::kJoined;
+  if (joining >= 0x1F3FB && joining <= 0x1F3FF && isPictographic(first)) return Uncertain::kToned;
+  if (joining == 0xFE0F) return Uncertain::kPresented;
+  if (isRegionalIndicator(joining) && isRegionalIndicator(previous)) return Uncertain::kFlag;
+  return Uncertain::kNone;
+}
+
+// The character that begins `cluster` of `text`.
+char32_t firstOf(std::string_view text, const Cluster& cluster) {
+  return utf8::decode(text.substr(cluster.begin)).character;
+}
+
 // A character that is a cluster of its own however it is drawn.
 Cluster alone(std::size_t begin, std::size_t end, char32_t c) {
   if (c == '\t') return {begin, end, 0, Shown::kTab, false};
@@ -44,7 +69,7 @@ int columnsOf(char32_t character) {
   return utf8proc_charwidth(c);
 }
 
-std::vector<Cluster> split(std::string_view text) {
+std::vector<Cluster> split(std::string_view text, const Drawing& drawing) {
   std::vector<Cluster> clusters;
   utf8proc_int32_t state = 0;
   char32_t previous = 0;
@@ -67,8 +92,10 @@ std::vector<Cluster> split(std::string_view text) {
     } else if (joinable &&
                !utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
                                                  static_cast<utf8proc_int32_t>(c), &state)) {
-      clusters.back().end = at + length;
-      clusters.back().width += columnsOf(c);
+      Cluster& last = clusters.back();
+      last.end = at + length;
+      last.width += columnsOf(c);
+      last.uncertain = std::max(last.uncertain, uncertainWith(firstOf(text, last), previous, c));
     } else {
       if (!joinable) state = 0;
       clusters.push_back({at, at + length, columnsOf(c), Shown::kAsItIs, beginsAWord(c)});
@@ -77,7 +104,28 @@ std::vector<Cluster> split(std::string_view text) {
     previous = c;
     at += length;
   }
+  for (Cluster& cluster : clusters) {
+    const int whole = cluster.uncertain == Uncertain::kNone ? 0 : drawing.of(cluster.uncertain);
+    if (whole > 0) cluster.width = whole;
+    cluster.whole = whole > 0 || (drawing.wholeClusters && cluster.shown == Shown::kAsItIs);
+  }
   return clusters;
+}
+
+std::optional<Cluster> firstUncertain(std::string_view text, unsigned kinds) {
+  // Each kind holds one of these, which most text has none of: ZWJ, VS16,
+  // and the first bytes of a skin tone and of a regional indicator.
+  constexpr std::string_view kSigns[] = {"\xE2\x80\x8D", "\xEF\xB8\x8F", "\xF0\x9F\x8F",
+                                         "\xF0\x9F\x87"};
+  if (std::none_of(std::begin(kSigns), std::end(kSigns), [text](std::string_view sign) {
+        return text.find(sign) != std::string_view::npos;
+      })) {
+    return std::nullopt;
+  }
+  for (const Cluster& cluster : split(text)) {
+    if ((bitOf(cluster.uncertain) & kinds) != 0) return cluster;
+  }
+  return std::nullopt;
 }
 
 void appendShown(std::string_view text, const Cluster& cluster, int width, std::string& out) {
@@ -112,6 +160,10 @@ void drawnCharacters(std::string_view text, const Cluster& cluster, std::vector<
       return;
     case Shown::kAsItIs:
       break;
+  }
+  if (cluster.whole) {
+    drawn.push_back({0, cluster.width});
+    return;
   }
   const std::string_view bytes = text.substr(cluster.begin, cluster.end - cluster.begin);
   for (std::size_t at = 0; at < bytes.size();) {

@@ -12,10 +12,20 @@
 // C0 control or DEL as '^' and a letter (two columns), a C1 control or a
 // byte that begins no well-formed UTF-8 character as '?', and a Tab as the
 // spaces up to the next tab stop. Nothing here reads the locale.
+//
+// Some clusters terminals do not agree on: an emoji sequence joined by ZWJ
+// (xterm draws its characters one by one, six columns for a family of
+// three; tmux, kitty and WezTerm draw it whole in two), an emoji with a skin
+// tone, one with VS16, and a flag. Each is of an uncertain kind, and a
+// Drawing says how the terminal at hand draws each kind, as measured there:
+// its characters one by one, as any other cluster, or whole in the columns
+// it was seen to take, never broken at the margin.
 #ifndef STUDENT_REGISTER_IO_TEXT_CELLS_H_
 #define STUDENT_REGISTER_IO_TEXT_CELLS_H_
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,18 +39,47 @@ enum class Shown {
   kTab,     // spaces to the next tab stop
 };
 
+// The kinds of cluster whose columns differ between terminals.
+enum class Uncertain : unsigned char { kNone, kFlag, kPresented, kToned, kJoined };
+constexpr std::size_t kUncertainKinds = 4;  // those after kNone
+
+// A bit for each uncertain kind.
+constexpr unsigned bitOf(Uncertain kind) { return 1U << static_cast<unsigned>(kind); }
+constexpr unsigned kEveryUncertainKind = bitOf(Uncertain::kFlag) | bitOf(Uncertain::kPresented) |
+                                         bitOf(Uncertain::kToned) | bitOf(Uncertain::kJoined);
+
+// How the terminal at hand draws clusters.
+struct Drawing {
+  // Every cluster whole, as a terminal that says it joins clusters does.
+  bool wholeClusters = false;
+  // For each uncertain kind, from kFlag on: the columns the terminal draws
+  // one in whole, or 0 where it draws its characters one by one.
+  std::array<int, kUncertainKinds> whole{};
+
+  int& of(Uncertain kind) { return whole[static_cast<std::size_t>(kind) - 1]; }
+  int of(Uncertain kind) const { return whole[static_cast<std::size_t>(kind) - 1]; }
+};
+
 struct Cluster {
   std::size_t begin;  // its bytes in the text
   std::size_t end;
   int width;  // columns; a Tab's depend on where it stands
   Shown shown;
   bool word;  // a letter, a mark or a digit begins it
+  Uncertain uncertain = Uncertain::kNone;
+  // Drawn whole, where a terminal that does not join clusters draws it a
+  // character at a time.
+  bool whole = false;
 };
 
 constexpr int kTabStop = 8;
 
-// The clusters of `text`, in order, covering every byte of it.
-std::vector<Cluster> split(std::string_view text);
+// The clusters of `text`, in order, covering every byte of it, with their
+// columns as `drawing` has them.
+std::vector<Cluster> split(std::string_view text, const Drawing& drawing = {});
+
+// The first cluster of `text` of one of `kinds` (bits of bitOf()), if any.
+std::optional<Cluster> firstUncertain(std::string_view text, unsigned kinds);
 
 // The columns a character takes where a terminal draws it as it is: 0, 1
 // or 2.
@@ -60,7 +99,8 @@ struct Drawn {
 
 // The characters drawn for `cluster` of `text`, in order, into `drawn`
 // (emptied first, so that one vector serves a whole line): a code point
-// each as it is, a caret and its letter, one '?', or a Tab's spaces as one.
+// each as it is, a caret and its letter, one '?', a Tab's spaces as one, or
+// a cluster drawn whole as one.
 void drawnCharacters(std::string_view text, const Cluster& cluster, std::vector<Drawn>& drawn);
 
 }  // namespace io::cells

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,22 +86,36 @@ TEST(ClusterTable, ColumnsOfOneCharacter) {
   EXPECT_EQ(io::cells::columnsOf(U'\u674E'), 2);
 }
 
-// What a terminal that does not join clusters draws of one cluster, a
-// character at a time: the columns each takes, which together are the
-// cluster's, and where each begins in what is sent for the cluster.
+// What a terminal draws of one cluster: where it does not join clusters, a
+// character at a time, each taking its columns, which together are the
+// cluster's; where it is known to draw the cluster's kind whole, or every
+// cluster whole, one piece of the columns measured, or of the cluster's.
+// Where each piece begins in what is sent for the cluster.
 struct DrawnCase {
   std::string text;  // one cluster
+  io::cells::Drawing drawing;
   std::vector<int> widths;
   std::vector<std::size_t> offsets;
 };
 
-void PrintTo(const DrawnCase& c, std::ostream* os) { *os << brief(c.text); }
+void PrintTo(const DrawnCase& c, std::ostream* os) {
+  *os << brief(c.text) << (c.drawing.wholeClusters ? " whole" : "");
+}
+
+io::cells::Drawing whole(io::cells::Uncertain kind, int columns) {
+  io::cells::Drawing drawing;
+  drawing.of(kind) = columns;
+  return drawing;
+}
+
+const io::cells::Drawing kByCharacter{};
+const io::cells::Drawing kEveryClusterWhole{true, {}};
 
 class DrawnTable : public testing::TestWithParam<DrawnCase> {};
 
-TEST_P(DrawnTable, ACharacterAtATime) {
+TEST_P(DrawnTable, AsTheTerminalDrawsIt) {
   const DrawnCase& row = GetParam();
-  const std::vector<io::cells::Cluster> clusters = io::cells::split(row.text);
+  const std::vector<io::cells::Cluster> clusters = io::cells::split(row.text, row.drawing);
   ASSERT_EQ(clusters.size(), 1U);
   std::vector<int> widths;
   std::vector<std::size_t> offsets;
@@ -118,17 +133,71 @@ TEST_P(DrawnTable, ACharacterAtATime) {
   EXPECT_EQ(columns, clusters[0].width);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clusters, DrawnTable,
-                         testing::Values(
-                             // A flag is two regional indicators of a column each; a thumb and its
-                             // skin tone, two wide characters; a ZWJ family, three wide ones and
-                             // the joiners between them on the cells before.
-                             DrawnCase{"🇫🇷", {1, 1}, {0, 4}}, DrawnCase{"👍🏽", {2, 2}, {0, 4}},
-                             DrawnCase{"👨‍👩‍👧", {2, 0, 2, 0, 2}, {0, 4, 7, 11, 14}},
-                             // A Devanagari and a Thai syllable, a letter and its accent.
-                             DrawnCase{"कि", {1, 1}, {0, 3}}, DrawnCase{"จำ", {1, 1}, {0, 3}},
-                             DrawnCase{"e\u0301", {1, 0}, {0, 1}},
-                             // A caret and its letter; one '?' for a C1 control.
-                             DrawnCase{"\x01", {1, 1}, {0, 1}}, DrawnCase{"\u0085", {1}, {0}}));
+using io::cells::Uncertain;
+
+INSTANTIATE_TEST_SUITE_P(
+    Clusters, DrawnTable,
+    testing::Values(
+        // A flag is two regional indicators of a column each; a thumb and its skin tone,
+        // two wide characters; a ZWJ family, three wide ones and the joiners between them on
+        // the cells before; a heart with VS16, a narrow one and the selector on it.
+        DrawnCase{"🇫🇷", kByCharacter, {1, 1}, {0, 4}},
+        DrawnCase{"👍🏽", kByCharacter, {2, 2}, {0, 4}},
+        DrawnCase{"👨‍👩‍👧", kByCharacter, {2, 0, 2, 0, 2}, {0, 4, 7, 11, 14}},
+        DrawnCase{"❤️", kByCharacter, {1, 0}, {0, 3}},
+        // The same at a terminal seen to draw their kinds whole, in two columns (tmux, kitty).
+        DrawnCase{"🇫🇷", whole(Uncertain::kFlag, 2), {2}, {0}},
+        DrawnCase{"👍🏽", whole(Uncertain::kToned, 2), {2}, {0}},
+        DrawnCase{"👨‍👩‍👧", whole(Uncertain::kJoined, 2), {2}, {0}},
+        DrawnCase{"❤️", whole(Uncertain::kPresented, 2), {2}, {0}},
+        // A kind measured tells nothing of another: a family with a skin tone is joined.
+        DrawnCase{"👨🏽‍👧", whole(Uncertain::kToned, 2), {2, 2, 0, 2}, {0, 4, 8, 11}},
+        DrawnCase{"👨🏽‍👧", whole(Uncertain::kJoined, 2), {2}, {0}},
+        // A Devanagari and a Thai syllable, a letter and its accent; whole, with the columns
+        // of their characters, where the terminal says it joins clusters.
+        DrawnCase{"कि", kByCharacter, {1, 1}, {0, 3}},
+        DrawnCase{"จำ", kByCharacter, {1, 1}, {0, 3}},
+        DrawnCase{"e\u0301", kByCharacter, {1, 0}, {0, 1}},
+        DrawnCase{"कि", kEveryClusterWhole, {2}, {0}},
+        DrawnCase{"จำ", kEveryClusterWhole, {2}, {0}},
+        // A caret and its letter; one '?' for a C1 control; the same where clusters are whole.
+        DrawnCase{"\x01", kByCharacter, {1, 1}, {0, 1}},
+        DrawnCase{"\u0085", kByCharacter, {1}, {0}},
+        DrawnCase{"\x01", kEveryClusterWhole, {1, 1}, {0, 1}}));
+
+// The kind of each cluster terminals do not agree on, and the first of the
+// kinds asked for.
+TEST(UncertainClusters, KindsAndTheFirstOfThoseAsked) {
+  struct Row {
+    std::string text;
+    Uncertain kind;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"🇫🇷", Uncertain::kFlag},
+           {"❤️", Uncertain::kPresented},
+           {"1️", Uncertain::kPresented},
+           {"👍🏽", Uncertain::kToned},
+           {"👨‍👩‍👧", Uncertain::kJoined},
+           {"👨🏽‍👧", Uncertain::kJoined},
+           // No emoji before the joiner or the tone, a lone regional indicator, a lone tone.
+           {"क्\u200Dष", Uncertain::kNone},
+           {"a🏽", Uncertain::kNone},
+           {"🇫", Uncertain::kNone},
+           {"李", Uncertain::kNone},
+       }) {
+    const std::vector<io::cells::Cluster> clusters = io::cells::split(row.text);
+    EXPECT_EQ(clusters.front().uncertain, row.kind) << brief(row.text);
+  }
+  const std::string line = "ab🇫🇷c👨‍👩‍👧d🇩🇪";
+  const auto first = [&line](unsigned kinds) {
+    const std::optional<io::cells::Cluster> found = io::cells::firstUncertain(line, kinds);
+    return found ? line.substr(found->begin, found->end - found->begin) : std::string("none");
+  };
+  EXPECT_EQ(first(io::cells::kEveryUncertainKind), "🇫🇷");
+  EXPECT_EQ(first(io::cells::bitOf(Uncertain::kJoined)), "👨‍👩‍👧");
+  EXPECT_EQ(first(io::cells::bitOf(Uncertain::kToned)), "none");
+  EXPECT_EQ(io::cells::firstUncertain("plain é 李 text", io::cells::kEveryUncertainKind),
+            std::nullopt);
+}
 
 }  // namespace
