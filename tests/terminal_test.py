@@ -44,6 +44,7 @@ import os
 import pty
 import re
 import select
+import shlex
 import signal
 import struct
 import subprocess
@@ -349,11 +350,13 @@ class Expected:
     """The screen the plain path gives: the piped output, with each typed line
     after the prompt that waited for it, rendered as a terminal would."""
 
-    def __init__(self, program, steps, rows=ROWS):
+    def __init__(self, program, steps, rows=ROWS, in_tmux=False):
         self.lines = tuple(step.line for step in steps if step.line is not None)
         self.program = program
         self.steps = steps
         self.rows = rows
+        # Rendered by tmux, from what pyte was fed.
+        self.in_tmux = in_tmux
 
     def waiting_after(self, count):
         """Output written before the program waits for line `count` + 1."""
@@ -369,7 +372,7 @@ class Expected:
         screen = self.rendered
         if ended:
             rest = piped(self.program, self.lines)
-            pyte.ByteStream(screen).feed(terminal_bytes(as_shown(rest[len(self.shown):])))
+            self.feed(terminal_bytes(as_shown(rest[len(self.shown):])))
             # Rendered anew if asked again.
             self.answered = len(self.steps) + 1
         rows = {row - screen.scrolled for row in self.own_rows if row >= screen.scrolled}
@@ -383,6 +386,7 @@ class Expected:
         if getattr(self, "answered", answered + 1) > answered:
             self.rendered = Screen(self.rows)
             self.stream = pyte.ByteStream(self.rendered)
+            self.fed = []
             self.own_rows = set()  # counted from the first row ever shown
             self.shown = b""
             self.count = 0
@@ -393,7 +397,7 @@ class Expected:
             if step.line is None:
                 continue
             first_row = self.rendered.scrolled + self.rendered.cursor.y
-            self.stream.feed(terminal_bytes(step.line + b"\n"))
+            self.feed(terminal_bytes(step.line + b"\n"))
             if drawn_by_its_own(step.line):
                 self.own_rows.update(range(first_row,
                                            self.rendered.scrolled + self.rendered.cursor.y))
@@ -402,13 +406,20 @@ class Expected:
 
     def output_up_to_the_prompt(self):
         before = self.waiting_after(self.count)
-        self.stream.feed(terminal_bytes(as_shown(before[len(self.shown):])))
+        self.feed(terminal_bytes(as_shown(before[len(self.shown):])))
         self.shown = before
+
+    def feed(self, data):
+        self.stream.feed(data)
+        self.fed.append(data)
 
     def view(self, answered, ended=False, typing=b""):
         """What `Session.shows` waits for: the view and the rows left out,
         with `typing` typed after the last prompt."""
         screen, own_rows = self.screen(answered, ended)
+        if self.in_tmux:
+            assert not own_rows, "a line tmux draws its own way"
+            return view(tmux_rendered(self.fed + [typing], self.rows)), own_rows
         if typing:
             screen = copy.deepcopy(screen)
             pyte.ByteStream(screen).feed(typing)
@@ -460,6 +471,9 @@ def difference(got, wanted):
     return f"cursor at {got_cursor}, wanted at {wanted_cursor}"
 
 
+JOINS_CLUSTERS_ASKED = b"\x1b[?2027$p"
+
+
 class Session:
     """The program with both ends on one pseudo-terminal, driven by pexpect;
     standard error goes to a file of its own."""
@@ -490,7 +504,12 @@ class Session:
         try:
             piece = self.child.read_nonblocking(1 << 16, timeout=timeout)
             self.received += piece
-            self.stream.feed(piece)
+            # pyte knows no question of a mode (DECRQM), and would show its
+            # last letter: the screen answers as xterm does for a mode it
+            # does not have.
+            if JOINS_CLUSTERS_ASKED in piece and self.screen.answer is not None:
+                self.screen.answer(b"\x1b[?2027;0$y")
+            self.stream.feed(piece.replace(JOINS_CLUSTERS_ASKED, b""))
         except pexpect.TIMEOUT:
             pass
         except pexpect.EOF:
@@ -562,6 +581,11 @@ class Session:
         """Line mode and echo of the terminal (read through its master)."""
         return line_mode_and_echo(self.child.child_fd)
 
+    def program(self):
+        """The program's process ID: it leads the terminal's foreground
+        group."""
+        return os.tcgetpgrp(self.child.child_fd)
+
     def wait_for_editor(self, timeout=10.0):
         """The editor writes its prompt a moment before it takes the terminal,
         and so does Wine's console, which edits a Windows program's lines;
@@ -608,8 +632,7 @@ class Session:
         """Sends each piece once the program has read the one before and
         drawn what it does."""
         self.wait_for_editor()
-        # The program leads the terminal's foreground group.
-        program = os.tcgetpgrp(self.child.child_fd)
+        program = self.program()
         for piece in pieces:
             deadline = time.monotonic() + timeout
             wanted = bytes_read(program) + len(piece)
@@ -658,11 +681,219 @@ class Session:
             -self.child.signalstatus
 
 
-def run_session(program, steps, term, locale):
+# tmux, the second terminal: it flows its rows again at a resize, as most
+# terminals but xterm do, and draws an emoji sequence joined by ZWJ whole in
+# two columns. Its screen is read whole (capture-pane) and judged against the
+# piped transcript as tmux itself shows it.
+TMUX_OPTIONS = "set -g status off\n"
+
+
+class Tmux:
+    """A tmux server of the test's own, on a socket in a folder of its own,
+    run in the foreground as the test's child (tmux -D), so that it and
+    every program in its panes go with the test."""
+
+    def __init__(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.socket = os.path.join(self.folder.name, "socket")
+        options = os.path.join(self.folder.name, "tmux.conf")
+        with open(options, "w") as f:
+            f.write(TMUX_OPTIONS)
+        self.server = subprocess.Popen(["tmux", "-D", "-S", self.socket, "-f", options],
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, preexec_fn=tied())
+        deadline = time.monotonic() + 10
+        while subprocess.run(["tmux", "-S", self.socket, "list-sessions"],
+                             capture_output=True).returncode not in (0, 1) or \
+                not os.path.exists(self.socket):
+            assert self.server.poll() is None, "tmux ended as it started"
+            assert time.monotonic() < deadline, "tmux never took its socket"
+            time.sleep(0.01)
+        self.sessions = 0
+
+    def __call__(self, *args):
+        """What a tmux command prints."""
+        done = subprocess.run(["tmux", "-S", self.socket, *map(str, args)], capture_output=True,
+                              timeout=10)
+        assert done.returncode == 0, f"tmux {args[0]}: {done.stderr.decode()}"
+        return done.stdout.decode()
+
+    def new_session(self, rows, command, *then):
+        """A session of its own for `command` (a shell command), `rows` high
+        and COLUMNS wide, and the tmux commands `then` after it in the same
+        breath, where @NAME@ stands for its name in both; its name."""
+        self.sessions += 1
+        name = f"s{self.sessions}"
+        self("new-session", "-d", "-s", name, "-x", COLUMNS, "-y", rows,
+             *(arg.replace("@NAME@", name) for arg in (command, *then)))
+        return name
+
+    def screen(self, name):
+        lines = self("capture-pane", "-p", "-t", name, ";", "display", "-p", "-t", name,
+                     "#{cursor_x} #{cursor_y} #{pane_width} #{pane_height}").split("\n")
+        x, y, columns, rows = map(int, lines[-2].split(" "))
+        return PaneScreen(lines[:rows], x, y, columns)
+
+
+@functools.lru_cache(maxsize=None)
+def tmux():
+    return Tmux()
+
+
+Cursor = collections.namedtuple("Cursor", "x y")
+Cell = collections.namedtuple("Cell", "data")
+
+
+class PaneScreen:
+    """A pane's screen as capture-pane gives it, read as a pyte screen is:
+    its rows, its cursor, and its cells (a wide character's second one
+    empty, a character that takes no column on the cell before)."""
+
+    reflows = True
+
+    def __init__(self, rows, x, y, columns):
+        self.display = rows
+        self.cursor = Cursor(x, y)
+        self.lines, self.columns = len(rows), columns
+        self.buffer = []
+        for row in rows:
+            cells = []
+            for char in row:
+                width = wcwidth.wcwidth(char)
+                if width == 0 and cells:
+                    cells[-1] = Cell(cells[-1].data + char)
+                else:
+                    cells += [Cell(char)] + [Cell("")] * (width - 1)
+            self.buffer.append(cells + [Cell(" ")] * (columns - len(cells)))
+
+
+# Run in a pane: feeds the pane each piece in turn, its bytes as a terminal
+# gets them or a width the window is then made, each width once all before
+# it is drawn (the pane's answer to where its cursor is comes after), and
+# says when all is drawn.
+FEEDER = r"""
+import os, subprocess, sys, tty
+socket, name, folder, count = sys.argv[1:]
+tty.setraw(0)
+def drawn():
+    os.write(1, b"\x1b[6n")
+    reply = b""
+    while not reply.endswith(b"R"):
+        reply += os.read(0, 1)
+for k in range(int(count)):
+    with open(os.path.join(folder, str(k)), "rb") as piece:
+        kind, data = piece.read(1), piece.read()
+    if kind == b"w":
+        drawn()
+        subprocess.run(["tmux", "-S", socket, "resize-window", "-t", name, "-x", data],
+                       check=True)
+    else:
+        os.write(1, data)
+drawn()
+subprocess.run(["tmux", "-S", socket, "wait-for", "-S", name], check=True)
+os.read(0, 1)
+"""
+
+
+def tmux_rendered(pieces, rows):
+    """What tmux shows of `pieces` (as rendered() takes them), `rows` high."""
+    server = tmux()
+    with tempfile.TemporaryDirectory() as folder:
+        for k, piece in enumerate(pieces):
+            with open(os.path.join(folder, str(k)), "wb") as f:
+                f.write(b"w%d" % piece if isinstance(piece, int) else b"b" + piece)
+        name = server.new_session(rows, " ".join(map(shlex.quote, [
+            sys.executable, "-c", FEEDER, server.socket, "@NAME@", folder, str(len(pieces))])))
+        server("wait-for", name)
+        screen = server.screen(name)
+        server("kill-session", "-t", name)
+    return screen
+
+
+class TmuxSession(Session):
+    """The program in a tmux pane, typed at with send-keys, under a shell
+    that notes its status and then leaves the pane as the program left it;
+    what the program writes copied to a file (pipe-pane), standard error to
+    one of its own."""
+
+    def __init__(self, program, term, locale=None, rows=ROWS):
+        self.server = tmux()
+        self.errors = tempfile.NamedTemporaryFile()
+        self.output = tempfile.NamedTemporaryFile()
+        self.status_file = tempfile.NamedTemporaryFile()
+        env = environment(term, locale or {})
+        shell = "env -i " + " ".join(shlex.quote(f"{k}={v}") for k, v in env.items()) + " " + \
+            " ".join(map(shlex.quote, command(program))) + " 2>" + shlex.quote(self.errors.name) + \
+            "; echo $? > " + shlex.quote(self.status_file.name) + "; exec sleep 3600"
+        self.name = self.server.new_session(rows, shell, ";", "pipe-pane", "-O", "-t", "@NAME@",
+                                            "cat >> " + shlex.quote(self.output.name))
+        shell_pid = int(self.server("display", "-p", "-t", self.name, "#{pane_pid}"))
+        deadline = time.monotonic() + 10
+        while not (children := open(f"/proc/{shell_pid}/task/{shell_pid}/children").read()):
+            assert time.monotonic() < deadline, "the program never started"
+            time.sleep(0.001)
+        self.pid = int(children.split()[0])
+        self.tty = os.open(self.server("display", "-p", "-t", self.name, "#{pane_tty}").strip(),
+                           os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        self.received = b""
+        self.ended = False
+        self.pump(0)
+
+    def pump(self, timeout):
+        time.sleep(min(timeout, 0.02))
+        self.output.seek(len(self.received))
+        self.received += self.output.read()
+        # The status is noted once the program has written all it does.
+        self.status_file.seek(0)
+        status = self.status_file.read()
+        self.screen = self.server.screen(self.name)
+        if status.endswith(b"\n"):
+            self.ended = True
+            self.status = int(status)
+
+    def resize(self, rows, columns):
+        self.server("resize-window", "-t", self.name, "-x", columns, "-y", rows)
+
+    def modes(self):
+        return line_mode_and_echo(self.tty)
+
+    def program(self):
+        return self.pid
+
+    def send(self, keys):
+        self.server("send-keys", "-t", self.name, "-l", keys.decode())
+
+    def finish(self, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while not self.ended:
+            assert time.monotonic() < deadline, "the program did not end"
+            self.pump(0.05)
+        self.modes_at_the_end = self.modes()
+        os.close(self.tty)
+        self.server("kill-session", "-t", self.name)
+        self.errors.seek(0)
+        assert self.errors.read() == b"", "standard error is not empty"
+        return self.status
+
+
+# Where `reflows` says so, a case runs in tmux, which flows its rows again.
+IN_TMUX = "in tmux"
+
+
+def start(program, term, locale=None, rows=ROWS, reflows=False):
+    """A session in pyte, flowing its rows again at a resize or not, or in
+    tmux."""
+    if reflows == IN_TMUX:
+        return TmuxSession(program, term, locale, rows)
+    return Session(program, term, locale, rows, reflows=reflows)
+
+
+def run_session(program, steps, term, locale, in_tmux=False):
     """Types `steps`; after each, and at the end, the screen is the plain
-    path's. The session ends with its last step (0 or the end of input)."""
-    expected = Expected(program, steps)
-    session = Session(program, term, locale)
+    path's, in pyte or in tmux. The session ends with its last step (0 or
+    the end of input)."""
+    expected = Expected(program, steps, in_tmux=in_tmux)
+    session = (TmuxSession if in_tmux else Session)(program, term, locale)
     for answered in range(len(steps)):
         try:
             session.shows(*expected.view(answered))
@@ -768,6 +999,17 @@ CLUSTERS_AT_THE_MARGIN = [
         edited("a" * 72 + cluster + "xy" + LEFT + "_" + HOME + "(" + END + ")",
                "(" + "a" * 72 + cluster + "x_y)"),
         *typed("5550014"))] + typed("5", "0")
+
+# A ZWJ family that a terminal drawing it in two columns (tmux) keeps on the
+# row, where one drawing its characters one by one (xterm, pyte) takes six
+# and breaks the row after it, or inside it; then Home and End.
+FAMILY = "👨‍👩‍👧"
+ZWJ_FAMILY_AT_HOME_AND_END = [
+    step for n, before in enumerate((66, 70)) for step in (
+        *typed("1", str(920 + n)),
+        edited("a" * before + FAMILY + "xyz" + HOME + "(" + END + ")",
+               "(" + "a" * before + FAMILY + "xyz)"),
+        *typed("Lee", "5550020"))] + typed("5", "0")
 
 # Keys that mean nothing to a line do nothing, and take no key after them:
 # Alt-x (no command line), Ctrl-X (no prefix), Alt-3 (no count), Ctrl-Space,
@@ -936,9 +1178,9 @@ def keys_of(terminal):
     return case
 
 
-def session_of(steps):
+def session_of(steps, in_tmux=False):
     def run(program, term, locale):
-        run_session(program, steps, term, locale)
+        run_session(program, steps, term, locale, in_tmux)
     return run
 
 
@@ -980,7 +1222,9 @@ def cursor_over_wide_characters(program, term, locale):
 
 def rendered(pieces, rows=ROWS, reflows=False):
     """A screen fed `pieces` in turn: bytes as a terminal gets them, or a
-    width the screen is then made."""
+    width the screen is then made; tmux's where `reflows` is IN_TMUX."""
+    if reflows == IN_TMUX:
+        return tmux_rendered(pieces, rows)
     screen = Screen(rows, reflows=reflows)
     stream = pyte.ByteStream(screen)
     for piece in pieces:
@@ -1014,7 +1258,7 @@ def resized_twice(reflows):
     def case(program, term, locale):
         name = "é" * 50 + "李" * 20 + "a" * 30
         lines = ("1", "909", "Q" + name + "Z", "Lee 5550009 3 909 0")
-        session = Session(program, term, locale, reflows=reflows)
+        session = start(program, term, locale, reflows=reflows)
         expected = Expected(program, typed(*lines))
         type_lines(session, expected, lines, 2)
         session.type(name)
@@ -1022,7 +1266,12 @@ def resized_twice(reflows):
         above, prompt = shown_after(program, lines, 2)
         name_line = prompt + name.encode()
         moves = cursor_moves(term)
-        drawn = [above] if moves else [above, name_line]
+        # Where the terminal flows its rows again, the line flows with the
+        # rest, and what it shows is what it makes of the piped transcript
+        # (tmux may scroll it a row); where it does not, the line is drawn
+        # again where it began.
+        flows = reflows or not moves
+        drawn = [above, name_line] if flows else [above]
         for asked, width in enumerate((60, 80), 1):
             session.resize(ROWS, width)
             drawn += [width] if moves else [width, b"\r\n" + name_line]
@@ -1032,10 +1281,13 @@ def resized_twice(reflows):
             if moves:
                 session.received_count(b"\x1b[6n", asked)
                 session.drawn_again_after(b"\x1b[6n")
-            session.shows(view(rendered(drawn + ([name_line] if moves else []), ROWS, reflows)), ())
+            session.shows(view(rendered(drawn + ([] if flows else [name_line]), ROWS, reflows)),
+                          ())
             assert session.received.count(b"\x1b[6n") == (asked if moves else 0)
         session.type(HOME + "Q" + END + "Z")
         if moves:
+            if flows:
+                drawn += [back_to_the_line(rendered(drawn, ROWS, reflows), prompt)]
             drawn += [prompt]
             session.shows(view(rendered(drawn + [lines[2].encode()], ROWS, reflows)), ())
         else:
@@ -1047,6 +1299,15 @@ def resized_twice(reflows):
         goes_on_as_piped(session, program, lines, 2, drawn, ["\n", lines[3] + "\n"], ROWS,
                          reflows)
     return case
+
+
+def back_to_the_line(screen, prompt):
+    """What takes the cursor of `screen` back to the start of the last row
+    that begins with `prompt`, erasing from there on: the line there written
+    anew."""
+    rows, (_, y) = view(screen)
+    start = max(r for r, row in enumerate(rows) if row.startswith(prompt.decode()))
+    return (b"\x1b[%dA" % (y - start) if y > start else b"") + b"\r\x1b[J"
 
 
 def resized_without_an_answer(reflows):
@@ -1165,7 +1426,7 @@ def drawn_at_the_margin(program, term, locale):
     goes_on_as_piped(session, program, lines, 4, drawn, ["\n", "0\n"])
 
 
-def taller_than_the_window(program, term, locale):
+def taller_than_the_window(reflows):
     """A line that grows to more rows than the window (6 rows of 100
     columns) as a part of it is typed at Home, and the same where the
     terminal cannot move its cursor: on one row, scrolled sideways, with the
@@ -1174,12 +1435,18 @@ def taller_than_the_window(program, term, locale):
     at its end; the whole line cut, flowing again where the cursor moves,
     and put back; where it moves, a resize to 60 columns. Enter shows the
     line whole, as the program takes it."""
+    def case(program, term, locale):
+        one_row_in_a_small_window(program, term, locale, reflows)
+    return case
+
+
+def one_row_in_a_small_window(program, term, locale, reflows):
     rows, first, rest = 6, "李" * 20, "李" * 130 + "x" * 300
     # The rest typed at Home goes before the first part.
     lines = ("1", "913", "<" + rest + first + "Q", "Lee 5550013 3 913 0")
     moves = cursor_moves(term)
-    session = Session(program, term, locale, rows=rows)
-    expected = Expected(program, typed(*lines), rows)
+    session = start(program, term, locale, rows, reflows)
+    expected = Expected(program, typed(*lines), rows, reflows == IN_TMUX)
     type_lines(session, expected, lines, 2)
     above, prompt = shown_after(program, lines, 2)
     shown = prompt.decode()
@@ -1203,7 +1470,8 @@ def taller_than_the_window(program, term, locale):
         session.resize(rows, 60)
         drawn.append(60)
         session.shows_on_one_row(drawn, whole, len(whole))
-    goes_on_as_piped(session, program, lines, 2, drawn + [prompt], ["\n", lines[3] + "\n"], rows)
+    goes_on_as_piped(session, program, lines, 2, drawn + [prompt], ["\n", lines[3] + "\n"], rows,
+                     reflows)
 
 
 def full_line_rings_the_bell(program, term, locale):
@@ -1660,8 +1928,16 @@ CASES = {
     "at-the-margin": at_the_editor(session_of(AT_THE_MARGIN), ("xterm", UNKNOWN_TERM)),
     "clusters-at-the-margin": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN),
                                             ("xterm", UNKNOWN_TERM)),
+    "clusters-at-the-margin-in-tmux": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN, True),
+                                                    locales=ONE_LOCALE),
+    "zwj-family-at-home-and-end": at_the_editor(session_of(ZWJ_FAMILY_AT_HOME_AND_END),
+                                                ("xterm", UNKNOWN_TERM)),
+    "zwj-family-at-home-and-end-in-tmux": at_the_editor(
+        session_of(ZWJ_FAMILY_AT_HOME_AND_END, True), locales=ONE_LOCALE),
     "resized-twice": at_the_editor(resized_twice(False), ("xterm", UNKNOWN_TERM, "dumb")),
     "resized-twice-reflowing": at_the_editor(resized_twice(True), ("xterm", UNKNOWN_TERM, "dumb")),
+    "resized-twice-in-tmux": at_the_editor(resized_twice(IN_TMUX), ("xterm", "dumb"),
+                                           ONE_LOCALE),
     "resized-without-an-answer": at_the_editor(resized_without_an_answer(False),
                                                locales=ONE_LOCALE),
     "resized-without-an-answer-reflowing": at_the_editor(resized_without_an_answer(True),
@@ -1669,7 +1945,10 @@ CASES = {
     "stopped-and-continued": at_the_editor(stopped_and_continued, ("xterm", "dumb")),
     "redrawn": at_the_editor(session_of(REDRAWN)),
     "drawn-at-the-margin": at_the_editor(drawn_at_the_margin, ("xterm", "dumb")),
-    "taller-than-the-window": at_the_editor(taller_than_the_window, (UNKNOWN_TERM, "dumb", None)),
+    "taller-than-the-window": at_the_editor(taller_than_the_window(False),
+                                            (UNKNOWN_TERM, "dumb", None)),
+    "taller-than-the-window-in-tmux": at_the_editor(taller_than_the_window(IN_TMUX),
+                                                    (UNKNOWN_TERM, "dumb"), ONE_LOCALE),
     "full-line-rings-the-bell": at_the_editor(full_line_rings_the_bell, ("xterm", "dumb"),
                                               ONE_LOCALE),
     "read-in-pieces": sessions_at_every_terminal(READ_IN_PIECES),
