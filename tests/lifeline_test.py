@@ -70,6 +70,8 @@ def main():
             [python, f"{tests}/limits_test.py", program, "long-input"],
             [python, f"{tests}/terminal_test.py", program, "ctrl-c"],
         ]
+        if shutil.which("tmux"):
+            drivers.append([python, f"{tests}/terminal_test.py", program, "resized-twice-in-tmux"])
         if shutil.which("valgrind"):
             drivers.append([python, f"{tests}/memcheck_test.py", program])
         for command in drivers:
