@@ -3,7 +3,6 @@
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <iterator>
 
 #include "io/utf8.h"
 
@@ -113,15 +112,17 @@ std::vector<Cluster> split(std::string_view text, const Drawing& drawing) {
 }
 
 std::optional<Cluster> firstUncertain(std::string_view text, unsigned kinds) {
-  // Each kind holds one of these, which most text has none of: ZWJ, VS16,
-  // and the first bytes of a skin tone and of a regional indicator.
-  constexpr std::string_view kSigns[] = {"\xE2\x80\x8D", "\xEF\xB8\x8F", "\xF0\x9F\x8F",
-                                         "\xF0\x9F\x87"};
-  if (std::none_of(std::begin(kSigns), std::end(kSigns), [text](std::string_view sign) {
-        return text.find(sign) != std::string_view::npos;
-      })) {
-    return std::nullopt;
+  // A cluster of each kind holds its sign, which most text has none of: the
+  // first bytes of a regional indicator, VS16, the first bytes of a skin
+  // tone, ZWJ. Where no kind asked for has its sign, nothing is split.
+  constexpr std::array<std::string_view, kUncertainKinds> kSigns = {"\xF0\x9F\x87", "\xEF\xB8\x8F",
+                                                                    "\xF0\x9F\x8F", "\xE2\x80\x8D"};
+  bool marked = false;
+  for (std::size_t k = 0; k < kUncertainKinds; ++k) {
+    const bool asked = (kinds & bitOf(static_cast<Uncertain>(k + 1))) != 0;
+    marked = marked || (asked && text.find(kSigns[k]) != std::string_view::npos);
   }
+  if (!marked) return std::nullopt;
   for (const Cluster& cluster : split(text)) {
     if ((bitOf(cluster.uncertain) & kinds) != 0) return cluster;
   }
