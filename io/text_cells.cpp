@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "io/utf8.h"
 
@@ -37,6 +38,29 @@ bool isPictographic(char32_t c) {
 }
 
 bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+struct Range {
+  char32_t first;
+  char32_t last;
+};
+
+constexpr Range kAmbiguous[] = {
+#include "io/ambiguous_widths.inc"
+};
+
+bool isAmbiguous(char32_t c) {
+  const Range* after = std::upper_bound(std::begin(kAmbiguous), std::end(kAmbiguous), c,
+                                        [](char32_t x, const Range& r) { return x < r.first; });
+  return after != std::begin(kAmbiguous) && c <= (after - 1)->last;
+}
+
+// What a cluster that begins with `c` is, before anything joins it: a
+// character of ambiguous width that takes a column here, where a terminal
+// may give it two. One that takes none (a mark) is drawn on the cell
+// before it either way.
+Uncertain uncertainAlone(char32_t c) {
+  return isAmbiguous(c) && columnsOf(c) == 1 ? Uncertain::kAmbiguous : Uncertain::kNone;
+}
 
 // What `joining` makes of a cluster that begins with `first` and has
 // `previous` last.
@@ -97,7 +121,8 @@ std::vector<Cluster> split(std::string_view text, const Drawing& drawing) {
       last.uncertain = std::max(last.uncertain, uncertainWith(firstOf(text, last), previous, c));
     } else {
       if (!joinable) state = 0;
-      clusters.push_back({at, at + length, columnsOf(c), Shown::kAsItIs, beginsAWord(c)});
+      clusters.push_back(
+          {at, at + length, columnsOf(c), Shown::kAsItIs, beginsAWord(c), uncertainAlone(c)});
       joinable = true;
     }
     previous = c;
@@ -112,15 +137,20 @@ std::vector<Cluster> split(std::string_view text, const Drawing& drawing) {
 }
 
 std::optional<Cluster> firstUncertain(std::string_view text, unsigned kinds) {
-  // A cluster of each kind holds its sign, which most text has none of: the
-  // first bytes of a regional indicator, VS16, the first bytes of a skin
-  // tone, ZWJ. Where no kind asked for has its sign, nothing is split.
-  constexpr std::array<std::string_view, kUncertainKinds> kSigns = {"\xF0\x9F\x87", "\xEF\xB8\x8F",
-                                                                    "\xF0\x9F\x8F", "\xE2\x80\x8D"};
-  bool marked = false;
-  for (std::size_t k = 0; k < kUncertainKinds; ++k) {
-    const bool asked = (kinds & bitOf(static_cast<Uncertain>(k + 1))) != 0;
-    marked = marked || (asked && text.find(kSigns[k]) != std::string_view::npos);
+  // A cluster of each kind holds its sign, which most text has none of: a
+  // byte past ASCII, or the first bytes of a regional indicator, VS16, the
+  // first bytes of a skin tone, ZWJ. Where no kind asked for has its sign,
+  // nothing is split.
+  const auto asked = [kinds](Uncertain kind) { return (kinds & bitOf(kind)) != 0; };
+  const auto pastAscii = [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; };
+  bool marked = asked(Uncertain::kAmbiguous) && std::any_of(text.begin(), text.end(), pastAscii);
+  constexpr std::pair<Uncertain, std::string_view> kSigns[] = {
+      {Uncertain::kFlag, "\xF0\x9F\x87"},
+      {Uncertain::kPresented, "\xEF\xB8\x8F"},
+      {Uncertain::kToned, "\xF0\x9F\x8F"},
+      {Uncertain::kJoined, "\xE2\x80\x8D"}};
+  for (const auto& [kind, sign] : kSigns) {
+    marked = marked || (asked(kind) && text.find(sign) != std::string_view::npos);
   }
   if (!marked) return std::nullopt;
   for (const Cluster& cluster : split(text)) {

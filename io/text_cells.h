@@ -16,7 +16,9 @@
 // Some clusters terminals do not agree on: an emoji sequence joined by ZWJ
 // (xterm draws its characters one by one, six columns for a family of
 // three; tmux, kitty and WezTerm draw it whole in two), an emoji with a skin
-// tone, one with VS16, and a flag. Each is of an uncertain kind, and a
+// tone, one with VS16, a flag, and one that begins with a character of East
+// Asian Ambiguous width (é, Greek and Cyrillic letters, ±: one column, or
+// two at a terminal set for East Asian text). Each is of an uncertain kind, and a
 // Drawing says how the terminal at hand draws each kind, as measured there:
 // its characters one by one, as any other cluster, or whole in the columns
 // it was seen to take, never broken at the margin.
@@ -40,19 +42,20 @@ enum class Shown {
 };
 
 // The kinds of cluster whose columns differ between terminals.
-enum class Uncertain : unsigned char { kNone, kFlag, kPresented, kToned, kJoined };
-constexpr std::size_t kUncertainKinds = 4;  // those after kNone
+enum class Uncertain : unsigned char { kNone, kAmbiguous, kFlag, kPresented, kToned, kJoined };
+constexpr std::size_t kUncertainKinds = 5;  // those after kNone
 
 // A bit for each uncertain kind.
 constexpr unsigned bitOf(Uncertain kind) { return 1U << static_cast<unsigned>(kind); }
-constexpr unsigned kEveryUncertainKind = bitOf(Uncertain::kFlag) | bitOf(Uncertain::kPresented) |
-                                         bitOf(Uncertain::kToned) | bitOf(Uncertain::kJoined);
+constexpr unsigned kEveryUncertainKind = bitOf(Uncertain::kAmbiguous) | bitOf(Uncertain::kFlag) |
+                                         bitOf(Uncertain::kPresented) | bitOf(Uncertain::kToned) |
+                                         bitOf(Uncertain::kJoined);
 
 // How the terminal at hand draws clusters.
 struct Drawing {
   // Every cluster whole, as a terminal that says it joins clusters does.
   bool wholeClusters = false;
-  // For each uncertain kind, from kFlag on: the columns the terminal draws
+  // For each uncertain kind, from kAmbiguous on: the columns the terminal draws
   // one in whole, or 0 where it draws its characters one by one.
   std::array<int, kUncertainKinds> whole{};
 

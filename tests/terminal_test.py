@@ -888,12 +888,14 @@ def start(program, term, locale=None, rows=ROWS, reflows=False):
     return Session(program, term, locale, rows, reflows=reflows)
 
 
-def run_session(program, steps, term, locale, in_tmux=False):
+def run_session(program, steps, term, locale, in_tmux=False, answers=True):
     """Types `steps`; after each, and at the end, the screen is the plain
-    path's, in pyte or in tmux. The session ends with its last step (0 or
-    the end of input)."""
+    path's, in pyte or in tmux, whose screen answers the program's questions
+    unless told not to. The session ends with its last step (0 or the end of
+    input)."""
     expected = Expected(program, steps, in_tmux=in_tmux)
-    session = (TmuxSession if in_tmux else Session)(program, term, locale)
+    session = TmuxSession(program, term, locale) if in_tmux else \
+        Session(program, term, locale, answers=answers)
     for answered in range(len(steps)):
         try:
             session.shows(*expected.view(answered))
@@ -914,6 +916,8 @@ def run_session(program, steps, term, locale, in_tmux=False):
     assert got == wanted, difference(got, wanted)
     # A terminal that cannot move its cursor is sent no control sequence.
     assert cursor_moves(term) or b"\x1b" not in session.received, session.received[:300]
+    # One that does not answer is asked once.
+    assert answers or session.received.count(b"\x1b[6n") <= 1, "asked again after no answer"
 
 
 # Sessions any terminal can type.
@@ -991,14 +995,25 @@ MARKS = [
 # the line is drawn and edited where the terminal put it.
 AT_THE_MARGIN_INSIDE = {"a flag": "🇫🇷", "a skin tone": "👍🏽", "a ZWJ family": "👨‍👩‍👧",
                         "Devanagari": "कि", "Thai": "จำ"}
-CLUSTERS_AT_THE_MARGIN = [
-    step for n, cluster in enumerate(AT_THE_MARGIN_INSIDE.values()) for step in (
+
+
+def at_the_margin(clusters):
+    """Each of `clusters` typed to begin at the last column, in the first name
+    alone, then in the last with Home and End."""
+    return [step for n, cluster in enumerate(clusters) for step in (
         *typed("1", str(914 + n)),
         # The name prompts take 28 and 27 columns: the cluster begins at 99.
         edited("a" * 71 + cluster + "xy" + LEFT + "_", "a" * 71 + cluster + "x_y"),
         edited("a" * 72 + cluster + "xy" + LEFT + "_" + HOME + "(" + END + ")",
                "(" + "a" * 72 + cluster + "x_y)"),
         *typed("5550014"))] + typed("5", "0")
+
+
+CLUSTERS_AT_THE_MARGIN = at_the_margin(AT_THE_MARGIN_INSIDE.values())
+# Letters of East Asian Ambiguous width, which a terminal set for East Asian
+# text draws in two columns, and which then does not fit the last: é, a
+# Greek, a Cyrillic letter.
+AMBIGUOUS_AT_THE_MARGIN = at_the_margin(("é", "Ω", "Ж"))
 
 # A ZWJ family that a terminal drawing it in two columns (tmux) keeps on the
 # row, where one drawing its characters one by one (xterm, pyte) takes six
@@ -1178,9 +1193,28 @@ def keys_of(terminal):
     return case
 
 
-def session_of(steps, in_tmux=False):
+def session_of(steps, in_tmux=False, answers=True):
     def run(program, term, locale):
-        run_session(program, steps, term, locale, in_tmux)
+        run_session(program, steps, term, locale, in_tmux, answers)
+    return run
+
+
+def ambiguous_wide(session):
+    """`session` at a terminal that draws a character of East Asian
+    Ambiguous width in two columns (xterm -cjk_width, VTE's and iTerm2's
+    setting), its answers included: pyte's widths for this run."""
+    def run(program, term, locale):
+        def widths(char):
+            ambiguous = unicodedata.east_asian_width(char) == "A" and narrow(char) == 1
+            return 2 if ambiguous else narrow(char)
+        narrow = wcwidth.wcwidth
+        pyte.screens.wcwidth = wcwidth.wcwidth = widths
+        is_wide.cache_clear()
+        try:
+            session(program, term, locale)
+        finally:
+            pyte.screens.wcwidth = wcwidth.wcwidth = narrow
+            is_wide.cache_clear()
     return run
 
 
@@ -1256,7 +1290,8 @@ def resized_twice(reflows):
     both ends, and Enter gives what the screen showed. A terminal that
     cannot move its cursor is asked nothing and gets the line again below."""
     def case(program, term, locale):
-        name = "é" * 50 + "李" * 20 + "a" * 30
+        # Letters of no ambiguous width, which the program would measure.
+        name = "ä" * 50 + "李" * 20 + "a" * 30
         lines = ("1", "909", "Q" + name + "Z", "Lee 5550009 3 909 0")
         session = start(program, term, locale, reflows=reflows)
         expected = Expected(program, typed(*lines))
@@ -1313,7 +1348,8 @@ def back_to_the_line(screen, prompt):
 def resized_without_an_answer(reflows):
     """A terminal that never answers where its cursor is, resized as above,
     one that keeps its rows or one that flows them again: asked once, at
-    the first resize, after which the program stops asking; each time
+    the first resize, after which the program stops asking, even to measure
+    a letter of ambiguous width; each time
     nothing the program wrote above the line is erased, and the line is
     drawn whole at the new width at the bottom, the cursor at its end (rows
     between may hold what the terminal left of the line). Keys typed while
@@ -1325,8 +1361,8 @@ def resized_without_an_answer(reflows):
 
 
 def unanswered(program, term, locale, reflows):
-    name = "é" * 50 + "李" * 20 + "a" * 30
-    lines = ("1", "909", name + "QZ", "Lee 5550009 3 909 0")
+    name = "ä" * 50 + "李" * 20 + "a" * 30
+    lines = ("1", "909", name + "QZé", "Lee 5550009 3 909 0")
     session = Session(program, term, locale, answers=False, reflows=reflows)
     expected = Expected(program, typed(*lines))
     type_lines(session, expected, lines, 2)
@@ -1357,6 +1393,8 @@ def unanswered(program, term, locale, reflows):
                 break
             assert time.monotonic() < limit, f"at {width} columns the screen is {rows}"
             session.pump(0.05)
+    # Nor is a letter of ambiguous width measured.
+    session.type_key_by_key("é")
     assert session.received.count(b"\x1b[6n") == 1, "asked again after no answer"
     session.type("\x1b[3;10R\x1b[?6c\n")
     session.type(lines[3] + "\n")
@@ -1928,8 +1966,14 @@ CASES = {
     "at-the-margin": at_the_editor(session_of(AT_THE_MARGIN), ("xterm", UNKNOWN_TERM)),
     "clusters-at-the-margin": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN),
                                             ("xterm", UNKNOWN_TERM)),
+    "clusters-at-the-margin-unanswered": at_the_editor(
+        session_of(CLUSTERS_AT_THE_MARGIN, answers=False), locales=ONE_LOCALE),
     "clusters-at-the-margin-in-tmux": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN, True),
                                                     locales=ONE_LOCALE),
+    "ambiguous-at-the-margin": at_the_editor(session_of(AMBIGUOUS_AT_THE_MARGIN),
+                                            ("xterm", UNKNOWN_TERM), ONE_LOCALE),
+    "ambiguous-wide-at-the-margin": at_the_editor(ambiguous_wide(session_of(AMBIGUOUS_AT_THE_MARGIN)),
+                                                 ("xterm", UNKNOWN_TERM), ONE_LOCALE),
     "zwj-family-at-home-and-end": at_the_editor(session_of(ZWJ_FAMILY_AT_HOME_AND_END),
                                                 ("xterm", UNKNOWN_TERM)),
     "zwj-family-at-home-and-end-in-tmux": at_the_editor(

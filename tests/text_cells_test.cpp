@@ -150,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnCase{"👍🏽", whole(Uncertain::kToned, 2), {2}, {0}},
         DrawnCase{"👨‍👩‍👧", whole(Uncertain::kJoined, 2), {2}, {0}},
         DrawnCase{"❤️", whole(Uncertain::kPresented, 2), {2}, {0}},
+        // A letter of ambiguous width at a terminal set for East Asian text, with its mark.
+        DrawnCase{"é", whole(Uncertain::kAmbiguous, 2), {2}, {0}},
+        DrawnCase{"Ω\u0301", whole(Uncertain::kAmbiguous, 2), {2}, {0}},
         // A kind measured tells nothing of another: a family with a skin tone is joined.
         DrawnCase{"👨🏽‍👧", whole(Uncertain::kToned, 2), {2, 2, 0, 2}, {0, 4, 8, 11}},
         DrawnCase{"👨🏽‍👧", whole(Uncertain::kJoined, 2), {2}, {0}},
@@ -173,6 +176,16 @@ TEST(UncertainClusters, KindsAndTheFirstOfThoseAsked) {
     Uncertain kind;
   };
   for (const Row& row : std::vector<Row>{
+           // Of ambiguous width: é, a Greek and a Cyrillic letter, ±, with a mark too; not so
+           // ä, an e that a mark makes é, a wide or a narrow letter.
+           {"é", Uncertain::kAmbiguous},
+           {"Ω", Uncertain::kAmbiguous},
+           {"И", Uncertain::kAmbiguous},
+           {"±", Uncertain::kAmbiguous},
+           {"é\u0301", Uncertain::kAmbiguous},
+           {"ä", Uncertain::kNone},
+           {"e\u0301", Uncertain::kNone},
+           {"a", Uncertain::kNone},
            {"🇫🇷", Uncertain::kFlag},
            {"❤️", Uncertain::kPresented},
            {"1️", Uncertain::kPresented},
@@ -196,7 +209,9 @@ TEST(UncertainClusters, KindsAndTheFirstOfThoseAsked) {
   EXPECT_EQ(first(io::cells::kEveryUncertainKind), "🇫🇷");
   EXPECT_EQ(first(io::cells::bitOf(Uncertain::kJoined)), "👨‍👩‍👧");
   EXPECT_EQ(first(io::cells::bitOf(Uncertain::kToned)), "none");
-  EXPECT_EQ(io::cells::firstUncertain("plain é 李 text", io::cells::kEveryUncertainKind),
+  EXPECT_EQ(first(io::cells::bitOf(Uncertain::kAmbiguous)), "none");
+  EXPECT_EQ(io::cells::firstUncertain("Zoë Ωmega", io::cells::kEveryUncertainKind)->begin, 5U);
+  EXPECT_EQ(io::cells::firstUncertain("plain ä 李 text", io::cells::kEveryUncertainKind),
             std::nullopt);
 }
 
