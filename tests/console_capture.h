@@ -12,16 +12,18 @@
 // flush, so a test can tell what the user would already see.
 class FlushRecordingBuffer : public std::stringbuf {
  public:
-  const std::string& flushed() const { return flushed_; }
+  std::string flushed() const { return str().substr(0, flushed_); }
 
  protected:
+  // The count alone, as a copy at each flush would make a long listing's
+  // capture take time by the square of its lines.
   int sync() override {
-    flushed_ = str();
+    flushed_ = static_cast<std::size_t>(pptr() - pbase());
     return 0;
   }
 
  private:
-  std::string flushed_;
+  std::size_t flushed_ = 0;
 };
 
 // Takes every byte and keeps none: for runs whose output is not looked at.
@@ -46,7 +48,7 @@ class ConsoleCapture {
   ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
   std::string output() const { return output_.str(); }
-  const std::string& flushed() const { return output_.flushed(); }
+  std::string flushed() const { return output_.flushed(); }
   // What no entry has taken yet.
   std::string unread() {
     const auto taken = input_.pubseekoff(0, std::ios::cur, std::ios::in);
