@@ -1,6 +1,7 @@
-// The few system calls the console needs, one implementation per system
-// (platform_posix.cpp, platform_windows.cpp), chosen by the build. Nothing
-// else in the program names a system header for its console streams.
+// The few system calls the console needs, and the one the register's
+// memory asks, one implementation per system (platform_posix.cpp,
+// platform_windows.cpp), chosen by the build. Nothing else in the program
+// names a system header.
 //
 // A descriptor is the C runtime's number for an open end: 0 and 1 for the
 // console's input and output. Each call hides what the system makes a
@@ -79,6 +80,13 @@ class ConsoleSettings {
   bool changed_ = false;
 #endif
 };
+
+// Asks that the `bytes` at `memory`, a large block of the register's, be
+// kept on huge pages where the system can (Linux's transparent huge pages,
+// when set to madvise or always), so that a walk over them misses the TLB
+// less. Only advice: where the system has no such call, or says no,
+// nothing changes.
+void preferHugePages(void* memory, std::size_t bytes);
 
 }  // namespace io::platform
 

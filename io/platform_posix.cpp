@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,5 +73,16 @@ bool Output::writeAll(const char* data, std::size_t size) {
 // A POSIX terminal's settings are the line editor's business.
 ConsoleSettings::ConsoleSettings() = default;
 ConsoleSettings::~ConsoleSettings() = default;
+
+void preferHugePages(void* memory, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  // Advice: a refusal (huge pages never, an old kernel) leaves the pages as
+  // they are, which is all that can be done.
+  static_cast<void>(::madvise(memory, bytes, MADV_HUGEPAGE));
+#else
+  static_cast<void>(memory);
+  static_cast<void>(bytes);
+#endif
+}
 
 }  // namespace io::platform

@@ -89,4 +89,9 @@ ConsoleSettings::~ConsoleSettings() {
   if (changed_) ::SetConsoleMode(handleOf(0), foundInputMode_);
 }
 
+// Windows gives large pages only to a process holding the right to lock
+// memory, which a console program is not given: its blocks stay on the
+// heap's pages.
+void preferHugePages(void* /*memory*/, std::size_t /*bytes*/) {}
+
 }  // namespace io::platform

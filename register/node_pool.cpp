@@ -4,17 +4,30 @@
 #include <cstring>
 #include <new>
 
+#include "io/platform.h"
+
 namespace {
 
-// Blocks on cache-line boundaries: each node on a whole line of its own.
-constexpr std::align_val_t kBlockAlignment{64};
+// Blocks on cache-line boundaries at least: each node on a whole line of its
+// own.
+constexpr std::size_t kCacheLine = 64;
 
 }  // namespace
 
 template <typename Slot>
 Pool<Slot>::~Pool() {
-  for (std::size_t i = 0; i < blockCount; ++i) ::operator delete(blocks[i], kBlockAlignment);
+  for (std::size_t i = 0; i < blockCount; ++i) ::operator delete(blocks[i], alignmentOf(i));
   delete[] blocks;
+}
+
+template <typename Slot>
+typename Pool<Slot>::Handle Pool<Slot>::slotsOf(std::size_t block) {
+  return kFirstSlots << std::min<std::size_t>(block, kDoublings);
+}
+
+template <typename Slot>
+std::align_val_t Pool<Slot>::alignmentOf(std::size_t block) {
+  return std::align_val_t{block >= kDoublings ? kHugePage : kCacheLine};
 }
 
 template <typename Slot>
@@ -25,7 +38,7 @@ typename Pool<Slot>::Handle Pool<Slot>::take() {
     return handle;
   }
   if (used == kMostSlots) return kNone;
-  if (used == blockCount * kBlockSlots && !addBlock()) return kNone;
+  if (used == capacity && !addBlock()) return kNone;
   return used++;
 }
 
@@ -46,9 +59,13 @@ bool Pool<Slot>::addBlock() {
     blocks = grown;
     blockRoom = room;
   }
-  void* memory = ::operator new(kBlockSlots * sizeof(Slot), kBlockAlignment, std::nothrow);
+  const Handle slots = slotsOf(blockCount);
+  const std::size_t bytes = std::size_t{slots} * sizeof(Slot);
+  void* memory = ::operator new(bytes, alignmentOf(blockCount), std::nothrow);
   if (memory == nullptr) return false;
+  if (blockCount >= kDoublings) io::platform::preferHugePages(memory, bytes);
   blocks[blockCount++] = static_cast<Slot*>(memory);
+  capacity += slots;
   return true;
 }
 

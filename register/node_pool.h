@@ -1,7 +1,13 @@
-// Where the register's records live: blocks of a fixed number of slots,
-// taken from the heap as the register grows and given back all at once when
-// the pool goes. A slot handed back (a deleted leaf's) is reused by the next
-// take, so a register that is filled and emptied again does not grow.
+// Where the register's records live: blocks of slots, taken from the heap as
+// the register grows and given back all at once when the pool goes. A slot
+// handed back (a deleted leaf's) is reused by the next take, so a register
+// that is filled and emptied again does not grow.
+//
+// The first block is small, for the register of a short run; each next one
+// holds twice the slots of the one before, until a block fills a huge page
+// (2 MiB), and every block after that is as large, aligned to one and asked
+// to be kept on one (io/platform.h), so that a register of millions of
+// records misses the TLB far less as it is searched and walked.
 //
 // Two pools of this kind serve the register: one of nodes, and one of the
 // names too long for a node (register/student_node.h). A record costs its
@@ -24,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "register/student_node.h"
 
@@ -47,18 +54,44 @@ class Pool {
   // Takes back a slot that is no longer used.
   void giveBack(Handle handle);
 
-  Slot* at(Handle handle) const { return blocks[handle / kBlockSlots] + handle % kBlockSlots; }
+  Slot* at(Handle handle) const {
+    if (handle < kGrowingSlots) {
+      // Block b begins at kFirstSlots * (2^b - 1): the handle past that
+      // count lies in [kFirstSlots * 2^b, kFirstSlots * 2^(b+1)).
+      const Handle past = handle + kFirstSlots;
+      const int block = kHighestBit - __builtin_clz(past) - kFirstSlotsBit;
+      return blocks[block] + (past - (kFirstSlots << block));
+    }
+    const Handle past = handle - kGrowingSlots;
+    return blocks[kDoublings + past / kLargeSlots] + past % kLargeSlots;
+  }
 
  private:
-  // Small enough that a register of a few hundred records already spans
-  // several, large enough that the list of blocks stays short.
-  static constexpr Handle kBlockSlots = 256;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr int kFirstSlotsBit = 8;
+  static constexpr int kHighestBit = 31;
+  static constexpr Handle kFirstSlots = Handle{1} << kFirstSlotsBit;
+  // How many times the blocks double before one fills a huge page.
+  static constexpr int doublings() {
+    int count = 0;
+    while ((std::size_t{kFirstSlots} << count) * sizeof(Slot) < kHugePage) ++count;
+    return count;
+  }
+  static constexpr int kDoublings = doublings();
+  static constexpr Handle kLargeSlots = kFirstSlots << kDoublings;
+  // The slots of the blocks that grow, before the first large one.
+  static constexpr Handle kGrowingSlots = kFirstSlots * ((Handle{1} << kDoublings) - 1);
 
+  // The slots of block `block`, and the alignment it is taken with.
+  static Handle slotsOf(std::size_t block);
+  static std::align_val_t alignmentOf(std::size_t block);
   bool addBlock();
 
-  // The blocks in the order they came, and room for this many of them.
+  // The blocks in the order they came, the slots they hold, and room for
+  // this many of them.
   Slot** blocks = nullptr;
   std::size_t blockCount = 0;
+  Handle capacity = 0;
   std::size_t blockRoom = 0;
   // Slots handed out from the blocks so far, given-back ones included.
   Handle used = 0;

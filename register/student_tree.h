@@ -174,7 +174,7 @@ class StudentTree {
   StudentNode* root = nullptr;
   NodePool nodes;
   NamePool longNames;
-  MemoryReserve indexMemory;
+  IndexMemory indexMemory;
   Index index{IndexAllocator<Index::value_type>(indexMemory)};
   // The entry of the record inserted last, while the index has not changed
   // since.

@@ -294,10 +294,53 @@ TEST(OutOfMemory, DeletedRecordsServeLaterInserts) {
   EXPECT_EQ(everything(tree), before);
 }
 
+// A register that has filled the blocks that double goes on to the blocks
+// and chunks of a huge page, the node pool's and the index arena's, which
+// are asked for as any other: the first insert that needs one that cannot be
+// had changes nothing, and the register takes no more.
+TEST(OutOfMemory, BlocksOnHugePagesFailAsAnyOther) {
+  constexpr std::int32_t kFilled = 32512;
+  // Scattered, so that the tree is not a chain, which the self-check would
+  // take long to walk.
+  const auto idOf = [](std::int32_t step) { return step * 7919 % 1000003; };
+  const auto fill = [&idOf](StudentTree& tree, std::int32_t records) {
+    for (std::int32_t step = 0; step < records; ++step) tree.insert(idOf(step), step, "F", "L");
+  };
+  // Where the first insert that needs a block fails, found on one register,
+  // then made to fail on another filled alike.
+  std::int32_t failing = kFilled;
+  {
+    StudentTree tree;
+    fill(tree, kFilled);
+    BlocksRunDry dry;
+    for (; failing < 4 * kFilled; ++failing) {
+      tree.insert(idOf(failing), failing, "F", "L");
+      if (tree.outOfMemory()) break;
+    }
+    ASSERT_TRUE(tree.outOfMemory()) << "no block was needed";
+  }
+  const long out = ledger.out;
+  {
+    StudentTree tree;
+    fill(tree, failing);
+    const std::string before = everything(tree);
+    {
+      BlocksRunDry dry;
+      tree.insert(idOf(failing), failing, "New", "L");
+    }
+    EXPECT_TRUE(tree.outOfMemory());
+    EXPECT_TRUE(tree.isWellFormed());
+    EXPECT_EQ(everything(tree), before);
+  }
+  EXPECT_EQ(ledger.out, out);
+  EXPECT_EQ(ledger.mismatches, 0);
+}
+
 TEST(NodePool, EveryHandleNamesANodeOfItsOwnAcrossBlocks) {
-  // Several blocks' worth: a handle on either side of each block boundary
-  // must name a node apart from every other.
-  constexpr NodePool::Handle kNodes = 2000;
+  // The blocks that double and three of the large ones, on huge pages: a
+  // handle on either side of each block boundary must name a node apart
+  // from every other.
+  constexpr NodePool::Handle kNodes = 100000;
   NodePool pool;
   std::vector<StudentNode*> nodes;
   for (NodePool::Handle i = 0; i < kNodes; ++i) {
@@ -367,16 +410,16 @@ struct Served {
 };
 
 template <typename T>
-Served allocateAs(MemoryReserve& reserve, std::size_t count) {
+Served allocateAs(IndexMemory& reserve, std::size_t count) {
   IndexAllocator<T> allocator(reserve);
   return {reinterpret_cast<const char*>(allocator.allocate(count)), count * sizeof(T), alignof(T)};
 }
 
-TEST(MemoryReserve, ServesAlignedUntilUsedUp) {
+TEST(IndexMemory, ServesAlignedUntilUsedUp) {
   struct Bytes24 {
     char bytes[24];
   };
-  MemoryReserve reserve;
+  IndexMemory reserve;
   ASSERT_TRUE(reserve.ready());
   EXPECT_FALSE(reserve.used());
   // Room enough for far more than the reserve can give; taken before the
@@ -412,7 +455,7 @@ TEST(MemoryReserve, ServesAlignedUntilUsedUp) {
     ASSERT_LE(served[i - 1].start + served[i - 1].size, served[i].start) << "pieces overlap";
   }
   // Memory of the reserve goes back with it, never to the heap.
-  for (const Served& piece : served) reserve.deallocate(const_cast<char*>(piece.start));
+  for (const Served& piece : served) reserve.deallocate(const_cast<char*>(piece.start), piece.size);
 }
 
 }  // namespace
