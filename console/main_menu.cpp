@@ -35,8 +35,10 @@ void runInsertRow(StudentTree& tree) {
   io::NameBuffer firstName;
   io::NameBuffer lastName;
   // Each prompt only once the answer before it was read.
-  if (io::ask("\nEnter a new Student's ID: ", id) &&
-      io::ask("Enter Student's First Name: ", firstName) &&
+  if (!io::ask("\nEnter a new Student's ID: ", id)) return;
+  // The record's place is looked for while the rest of it is asked for.
+  tree.expectInsert(id);
+  if (io::ask("Enter Student's First Name: ", firstName) &&
       io::ask("Enter Student's Last Name: ", lastName) &&
       io::ask("Enter Student's phone Number: ", phone)) {
     tree.insert(id, phone, firstName, lastName);

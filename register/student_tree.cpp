@@ -126,11 +126,7 @@ void walk(const StudentNode* start, const NodePool& nodes, Order order, Visit vi
 
 }  // namespace
 
-void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstName,
-                         const char* lastName) {
-  if (memoryRanOut) return;
-  io::NameBuffer name;
-  const std::size_t nameLength = joinName(name, firstName, lastName);
+StudentTree::Place StudentTree::placeFor(std::int32_t id) const {
   const Index::const_iterator gap = gapFor(id);
   const bool belowBefore = hangsFromBefore(gap, nullptr);
   // Empty for the top, when the register is empty.
@@ -139,13 +135,30 @@ void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstN
   // The parent's link is written last, and the parent may lie anywhere in
   // memory: its cache line is asked for now, to come while the rest is done.
   if (parent != nullptr) __builtin_prefetch(belowBefore ? &parent->right : &parent->left, 1);
+  return {id, gap, parentEntry, parent, belowBefore};
+}
+
+void StudentTree::expectInsert(std::int32_t id) {
+  if (!memoryRanOut) expected = placeFor(id);
+}
+
+void StudentTree::insert(std::int32_t id, std::int32_t phone, const char* firstName,
+                         const char* lastName) {
+  if (memoryRanOut) return;
+  io::NameBuffer name;
+  const std::size_t nameLength = joinName(name, firstName, lastName);
+  const Place place = expected && expected->id == id ? *expected : placeFor(id);
+  expected.reset();
+  const Index::const_iterator gap = place.gap;
+  StudentNode* const parent = place.parent;
+  const bool belowBefore = place.belowBefore;
   const NodePool::Handle handle = nodes.take();
   if (handle == NodePool::kNone) {
     memoryRanOut = true;
     return;
   }
   const NodePool::Handle parentHandle =
-      parent == nullptr ? NodePool::kNone : parentEntry->second.handle;
+      parent == nullptr ? NodePool::kNone : place.parentEntry->second.handle;
   auto* fresh = new (nodes.at(handle)) StudentNode{id, phone, {}, parentHandle, nullptr, nullptr};
   // Both the node and, for a long name, its slot are had before anything
   // changes.
@@ -339,6 +352,7 @@ void StudentTree::remove(std::int32_t id) {
   }
   const NodePool::Handle handle = oldest->second.handle;
   lastInserted.reset();
+  expected.reset();
   const Index::iterator gap = index.erase(oldest);
   if (hangsFromBefore(gap, match)) {
     std::prev(gap)->second.hasRight = 0;

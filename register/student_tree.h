@@ -89,6 +89,12 @@ class StudentTree {
   // cut (never inside a UTF-8 character). When memory runs out the register
   // stays as it was and outOfMemory() turns true.
   void insert(std::int32_t id, std::int32_t phone, const char* firstName, const char* lastName);
+  // The ID of the record to be inserted next, read before the rest of it:
+  // its place is looked up now, and its parent's cache line asked for, so
+  // that they come while the rest is asked for. The insert of that ID that
+  // follows takes them, as nothing else changes the register in between; a
+  // delete, or an insert of another ID, forgets them.
+  void expectInsert(std::int32_t id);
 
   // Each lists the subtree at `node` (nothing when it is empty).
   void printInorder(const StudentNode* node) const;
@@ -130,6 +136,18 @@ class StudentTree {
   // a search by halves would wait for each in turn.
   using Index = absl::btree_multimap<std::int32_t, Entry, std::less<std::int32_t>,
                                      IndexAllocator<std::pair<const std::int32_t, Entry>>>;
+
+  // Where a new record of `id` goes: the gap in the index it enters, and
+  // the node it hangs from (empty for the top) with that node's entry, on
+  // the side before it or after.
+  struct Place {
+    std::int32_t id;
+    Index::const_iterator gap;
+    Index::const_iterator parentEntry;
+    StudentNode* parent;
+    bool belowBefore;
+  };
+  Place placeFor(std::int32_t id) const;
 
   // Hangs `fresh` from `node`, on the side its ID sends it: the right when
   // `node` is its in-order predecessor, else the left. `node` is where the
@@ -179,6 +197,8 @@ class StudentTree {
   // The entry of the record inserted last, while the index has not changed
   // since.
   std::optional<Index::iterator> lastInserted;
+  // The place looked up for the record expected next.
+  std::optional<Place> expected;
   bool memoryRanOut = !indexMemory.ready();
 };
 

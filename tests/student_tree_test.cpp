@@ -148,6 +148,22 @@ TEST_F(SampleTree, RemoveSeesOnlyTheOlderOfEqualIds) {
   EXPECT_EQ(shape(tree.top()), "5254(4848(1110,5142),8754(6254,8854(-,8854)))");
 }
 
+// The place looked up when an ID is read serves the insert of that ID alone,
+// and goes with a delete, which may take the very node it hangs from.
+TEST_F(SampleTree, AnExpectedPlaceServesItsOwnIdUntilTheRegisterChanges) {
+  tree.expectInsert(1111);
+  EXPECT_EQ(talk([&] { tree.remove(1110); }), "ID DELETED SUCCESSFULLY!!!\n");
+  tree.insert(1111, 1, "After", "Delete");
+  EXPECT_EQ(shape(tree.top()), "5254(4848(1111,5142),8754(6254,8854))");
+  tree.expectInsert(9000);
+  tree.insert(1, 2, "Other", "Id");
+  tree.insert(9000, 3, "Later", "");
+  tree.expectInsert(6000);
+  tree.insert(6000, 4, "As", "Expected");
+  EXPECT_EQ(shape(tree.top()), "5254(4848(1111(1,-),5142),8754(6254(6000,-),8854(-,9000)))");
+  EXPECT_TRUE(tree.isWellFormed());
+}
+
 // The self-check that the model test leans on must see each way a register
 // can go wrong. The nodes are the tree's own, so a test may break them.
 StudentNode& writable(const StudentNode* node) { return *const_cast<StudentNode*>(node); }
