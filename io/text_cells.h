@@ -64,11 +64,11 @@ struct Drawing {
 };
 
 struct Cluster {
-  std::size_t begin;  // its bytes in the text
-  std::size_t end;
-  int width;  // columns; a Tab's depend on where it stands
-  Shown shown;
-  bool word;  // a letter, a mark or a digit begins it
+  std::size_t begin = 0;  // its bytes in the text
+  std::size_t end = 0;
+  int width = 0;  // columns; a Tab's depend on where it stands
+  Shown shown = Shown::kAsItIs;
+  bool word = false;  // a letter, a mark or a digit begins it
   Uncertain uncertain = Uncertain::kNone;
   // Drawn whole, where a terminal that does not join clusters draws it a
   // character at a time.
