@@ -767,31 +767,25 @@ class PaneScreen:
             self.buffer.append(cells + [Cell(" ")] * (columns - len(cells)))
 
 
-# Run in a pane: feeds the pane each piece in turn, its bytes as a terminal
-# gets them or a width the window is then made, each width once all before
-# it is drawn (the pane's answer to where its cursor is comes after), and
-# says when all is drawn.
+# Run in a pane by bash, with the socket, the session's name and the pieces:
+# feeds the pane each piece in turn, a file of bytes as a terminal gets them
+# or a width the window is then made ("w" and the number), each width once
+# all before it is drawn (the pane's answer to where its cursor is comes
+# after it), and says when all is drawn.
 FEEDER = r"""
-import os, subprocess, sys, tty
-socket, name, folder, count = sys.argv[1:]
-tty.setraw(0)
-def drawn():
-    os.write(1, b"\x1b[6n")
-    reply = b""
-    while not reply.endswith(b"R"):
-        reply += os.read(0, 1)
-for k in range(int(count)):
-    with open(os.path.join(folder, str(k)), "rb") as piece:
-        kind, data = piece.read(1), piece.read()
-    if kind == b"w":
-        drawn()
-        subprocess.run(["tmux", "-S", socket, "resize-window", "-t", name, "-x", data],
-                       check=True)
-    else:
-        os.write(1, data)
-drawn()
-subprocess.run(["tmux", "-S", socket, "wait-for", "-S", name], check=True)
-os.read(0, 1)
+socket=$1 name=$2
+shift 2
+stty raw -echo
+drawn() { printf '\033[6n'; IFS= read -r -s -d R _; }
+for piece in "$@"; do
+  case $piece in
+    w*) drawn; tmux -S "$socket" resize-window -t "$name" -x "${piece#w}" ;;
+    *) cat "$piece" ;;
+  esac
+done
+drawn
+tmux -S "$socket" wait-for -S "$name"
+exec sleep 3600
 """
 
 
@@ -799,11 +793,24 @@ def tmux_rendered(pieces, rows):
     """What tmux shows of `pieces` (as rendered() takes them), `rows` high."""
     server = tmux()
     with tempfile.TemporaryDirectory() as folder:
-        for k, piece in enumerate(pieces):
-            with open(os.path.join(folder, str(k)), "wb") as f:
-                f.write(b"w%d" % piece if isinstance(piece, int) else b"b" + piece)
+        # The bytes between two widths go in one file, for one cat.
+        arguments, run = [], b""
+
+        def file_of_the_run():
+            path = os.path.join(folder, str(len(arguments)))
+            with open(path, "wb") as f:
+                f.write(run)
+            arguments.append(path)
+        for piece in pieces:
+            if isinstance(piece, int):
+                file_of_the_run()
+                arguments.append(f"w{piece}")
+                run = b""
+            else:
+                run += piece
+        file_of_the_run()
         name = server.new_session(rows, " ".join(map(shlex.quote, [
-            sys.executable, "-c", FEEDER, server.socket, "@NAME@", folder, str(len(pieces))])))
+            "bash", "-c", FEEDER, "feeder", server.socket, "@NAME@", *arguments])))
         server("wait-for", name)
         screen = server.screen(name)
         server("kill-session", "-t", name)
@@ -837,22 +844,30 @@ class TmuxSession(Session):
                            os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
         self.received = b""
         self.ended = False
+        self.changed = True
         self.pump(0)
 
     def pump(self, timeout):
+        """Takes what the program wrote, and reads the screen again when it
+        wrote anything or the window changed: tmux has drawn what it copies
+        out before it copies it."""
         time.sleep(min(timeout, 0.02))
         self.output.seek(len(self.received))
-        self.received += self.output.read()
+        piece = self.output.read()
+        self.received += piece
         # The status is noted once the program has written all it does.
         self.status_file.seek(0)
         status = self.status_file.read()
-        self.screen = self.server.screen(self.name)
+        if piece or self.changed:
+            self.screen = self.server.screen(self.name)
+            self.changed = False
         if status.endswith(b"\n"):
             self.ended = True
             self.status = int(status)
 
     def resize(self, rows, columns):
         self.server("resize-window", "-t", self.name, "-x", columns, "-y", rows)
+        self.changed = True
 
     def modes(self):
         return line_mode_and_echo(self.tty)
