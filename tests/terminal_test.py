@@ -36,7 +36,6 @@ stored, control characters included; and a C1 control byte that a pipe
 stored is shown a terminal as '?' and given back to a pipe.
 """
 import collections
-import concurrent.futures
 import copy
 import fcntl
 import functools
@@ -1927,7 +1926,9 @@ def windows_console(program):
     rows = 400
     expected = Expected(program, CONSOLE_TOUR, rows)
     # The piped runs the screens are judged by, all at once: each is a
-    # start of Wine.
+    # start of Wine. (Imported here alone: its import is a fifth of every
+    # case's start.)
+    import concurrent.futures
     with concurrent.futures.ThreadPoolExecutor(8) as pool:
         list(pool.map(expected.waiting_after, range(len(expected.lines) + 1)))
     # Wine reads the terminal's keys by the locale: a UTF-8 terminal's.
