@@ -71,12 +71,14 @@ class Pool {
   static constexpr int kFirstSlotsBit = 8;
   static constexpr int kHighestBit = 31;
   static constexpr Handle kFirstSlots = Handle{1} << kFirstSlotsBit;
-  // How many times the blocks double before one fills a huge page.
+  // How many times the blocks double before one fills a huge page. Worked
+  // out by the compiler alone, so no run counts it. GCOVR_EXCL_START
   static constexpr int doublings() {
     int count = 0;
     while ((std::size_t{kFirstSlots} << count) * sizeof(Slot) < kHugePage) ++count;
     return count;
   }
+  // GCOVR_EXCL_STOP
   static constexpr int kDoublings = doublings();
   static constexpr Handle kLargeSlots = kFirstSlots << kDoublings;
   // The slots of the blocks that grow, before the first large one.
