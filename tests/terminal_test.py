@@ -585,6 +585,10 @@ class Session:
         group."""
         return os.tcgetpgrp(self.child.child_fd)
 
+    def started(self):
+        """The process ID of what the session started."""
+        return self.child.pid
+
     def wait_for_editor(self, timeout=10.0):
         """The editor writes its prompt a moment before it takes the terminal,
         and so does Wine's console, which edits a Windows program's lines;
@@ -822,14 +826,15 @@ class TmuxSession(Session):
     what the program writes copied to a file (pipe-pane), standard error to
     one of its own."""
 
-    def __init__(self, program, term, locale=None, rows=ROWS):
+    def __init__(self, program, term, locale=None, rows=ROWS, argv=None):
         self.server = tmux()
         self.errors = tempfile.NamedTemporaryFile()
         self.output = tempfile.NamedTemporaryFile()
         self.status_file = tempfile.NamedTemporaryFile()
         env = environment(term, locale or {})
         shell = "env -i " + " ".join(shlex.quote(f"{k}={v}") for k, v in env.items()) + " " + \
-            " ".join(map(shlex.quote, command(program))) + " 2>" + shlex.quote(self.errors.name) + \
+            " ".join(map(shlex.quote, argv or command(program))) + " 2>" + \
+            shlex.quote(self.errors.name) + \
             "; echo $? > " + shlex.quote(self.status_file.name) + "; exec sleep 3600"
         self.name = self.server.new_session(rows, shell, ";", "pipe-pane", "-O", "-t", "@NAME@",
                                             "cat >> " + shlex.quote(self.output.name))
@@ -839,6 +844,7 @@ class TmuxSession(Session):
             assert time.monotonic() < deadline, "the program never started"
             time.sleep(0.001)
         self.pid = int(children.split()[0])
+        self.shell = shell_pid
         self.tty = os.open(self.server("display", "-p", "-t", self.name, "#{pane_tty}").strip(),
                            os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
         self.received = b""
@@ -872,6 +878,13 @@ class TmuxSession(Session):
         return line_mode_and_echo(self.tty)
 
     def program(self):
+        """The program's process ID: it leads the terminal's foreground
+        group (where a job shell started it), or is the pane's shell's child."""
+        with open(f"/proc/{self.shell}/stat") as stat:
+            foreground = int(stat.read().rsplit(")", 1)[1].split()[5])
+        return foreground if foreground != self.shell else self.pid
+
+    def started(self):
         return self.pid
 
     def send(self, keys):
@@ -894,12 +907,12 @@ class TmuxSession(Session):
 IN_TMUX = "in tmux"
 
 
-def start(program, term, locale=None, rows=ROWS, reflows=False):
+def start(program, term, locale=None, rows=ROWS, reflows=False, argv=None):
     """A session in pyte, flowing its rows again at a resize or not, or in
     tmux."""
     if reflows == IN_TMUX:
-        return TmuxSession(program, term, locale, rows)
-    return Session(program, term, locale, rows, reflows=reflows)
+        return TmuxSession(program, term, locale, rows, argv)
+    return Session(program, term, locale, rows, argv, reflows=reflows)
 
 
 def run_session(program, steps, term, locale, in_tmux=False, answers=True):
@@ -1635,37 +1648,45 @@ sys.exit(os.waitstatus_to_exitcode(status))
 STOPPED, FG = b"\r\n[1]+  Stopped\r\n$ ", b"fg\r\nstudent_register\r\n"
 
 
-def stopped_and_continued(program, term, locale):
+def stopped_and_continued(reflows):
     """Ctrl-Z in the middle of a line: the program gives the terminal back in
     its own line mode with echo before it stops, and the shell's words go
     below the line. At `fg` the editor has the terminal again, and the
     prompt and the line are drawn again on the row the shell left the
     cursor on; the line goes on from there, and Enter gives what the screen
-    shows."""
+    shows. In pyte, or in tmux (`reflows`)."""
+    def case(program, term, locale):
+        stopped_under_a_job_shell(program, term, locale, reflows)
+    return case
+
+
+def stopped_under_a_job_shell(program, term, locale, reflows):
     lines = ("3 5142", "0")
     noted = tempfile.NamedTemporaryFile()
-    session = Session(program, term, locale,
-                      argv=[sys.executable, "-c", JOB_SHELL, noted.name, *command(program)])
-    expected = Expected(program, typed(*lines))
+    session = start(program, term, locale, reflows=reflows,
+                    argv=[sys.executable, "-c", JOB_SHELL, noted.name, *command(program)])
+    expected = Expected(program, typed(*lines), in_tmux=reflows == IN_TMUX)
     session.shows(*expected.view(0))
     session.type("3 51")
     session.shows(*expected.view(0, typing=b"3 51"))
-    session.child.send("\x1a")
+    session.send(b"\x1a")
     above, prompt = shown_after(program, lines, 0)
-    session.shows(view(rendered([above, prompt + b"3 51" + STOPPED])), ())
+    session.shows(view(rendered([above, prompt + b"3 51" + STOPPED], ROWS, reflows)), ())
     assert noted.read() == b"True True\n", "stopped with the terminal in the editor's modes"
-    session.child.send("fg\n")
-    session.shows(view(rendered([above, prompt + b"3 51" + STOPPED + FG + prompt + b"3 51"])), ())
+    session.send(b"fg\n")
+    session.shows(view(rendered([above, prompt + b"3 51" + STOPPED + FG + prompt + b"3 51"],
+                                ROWS, reflows)), ())
     # Stopped from outside (SIGSTOP, which the program cannot see coming):
     # once continued, it takes the terminal again and draws the line again.
     drawn = [above, prompt + b"3 51" + STOPPED + FG + prompt]
-    job = int(open(f"/proc/{session.child.pid}/task/{session.child.pid}/children").read())
+    shell = session.started()
+    job = int(open(f"/proc/{shell}/task/{shell}/children").read())
     os.kill(job, signal.SIGSTOP)
-    session.shows(view(rendered(drawn + [b"3 51" + STOPPED])), ())
-    session.child.send("fg\n")
+    session.shows(view(rendered(drawn + [b"3 51" + STOPPED], ROWS, reflows)), ())
+    session.send(b"fg\n")
     drawn.append(b"3 51" + STOPPED + FG + prompt)
-    session.shows(view(rendered(drawn + [b"3 51"])), ())
-    goes_on_as_piped(session, program, lines, 0, drawn, ["42\n", "0\n"])
+    session.shows(view(rendered(drawn + [b"3 51"], ROWS, reflows)), ())
+    goes_on_as_piped(session, program, lines, 0, drawn, ["42\n", "0\n"], ROWS, reflows)
 
 
 def continued_in_place(program, term, locale):
@@ -2002,7 +2023,9 @@ CASES = {
                                                locales=ONE_LOCALE),
     "resized-without-an-answer-reflowing": at_the_editor(resized_without_an_answer(True),
                                                          locales=ONE_LOCALE),
-    "stopped-and-continued": at_the_editor(stopped_and_continued, ("xterm", "dumb")),
+    "stopped-and-continued": at_the_editor(stopped_and_continued(False), ("xterm", "dumb")),
+    "stopped-and-continued-in-tmux": at_the_editor(stopped_and_continued(IN_TMUX),
+                                                   ("xterm", "dumb"), ONE_LOCALE),
     "redrawn": at_the_editor(session_of(REDRAWN)),
     "drawn-at-the-margin": at_the_editor(drawn_at_the_margin, ("xterm", "dumb")),
     "taller-than-the-window": at_the_editor(taller_than_the_window(False),
