@@ -77,7 +77,12 @@ bool IndexMemory::addChunk() {
   const std::size_t bytes = nextChunkBytes;
   auto* memory = static_cast<char*>(::operator new(bytes, chunkAlignment(bytes), std::nothrow));
   if (memory == nullptr) return false;
-  if (bytes >= kHugePageBytes) io::platform::preferHugePages(memory, bytes);
+  // As the pools' blocks: on huge pages once the index is large enough for
+  // the last one's unused part to matter little.
+  if (bytes >= kHugePageBytes && chunkBytes >= kSmallPageBytes) {
+    io::platform::preferHugePages(memory, bytes);
+  }
+  chunkBytes += bytes;
   const ChunkHeader header{chunk, bytes};
   std::memcpy(memory, &header, sizeof header);
   chunk = memory;

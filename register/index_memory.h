@@ -7,7 +7,8 @@
 // cache miss and, on the system's small pages, a miss of the TLB too. So
 // they come from chunks taken from the heap, the first small (the index of
 // a short run is a few nodes), each next one twice as large up to a huge
-// page (2 MiB), aligned to one and asked to be kept on one (io/platform.h).
+// page (2 MiB), aligned to one and, once 16 MiB are taken, asked to be kept
+// on one (io/platform.h).
 // A chunk is cut into pieces of whole cache lines; a piece given back waits
 // on a list of its size for the next of that size, so that a register
 // filled and emptied does not grow. The chunks go back to the heap with the
@@ -55,6 +56,8 @@ class IndexMemory {
   static constexpr std::size_t kLargestPiece = 16 * kLine;
   static constexpr std::size_t kFirstChunk = std::size_t{16} << 10;
   static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+  // The chunks the arena has taken before it asks for huge pages.
+  static constexpr std::size_t kSmallPageBytes = std::size_t{16} << 20;
   // A B-tree of 2^32 entries is at most twelve levels deep, and an insert
   // takes at most a node per level and one more for a new top, each under
   // 512 bytes: far less than this.
@@ -76,6 +79,7 @@ class IndexMemory {
   char* next = nullptr;
   char* end = nullptr;
   std::size_t nextChunkBytes = kFirstChunk;
+  std::size_t chunkBytes = 0;  // taken so far
   std::array<void*, kLargestPiece / kLine + 1> givenBack{};
 
   char* reserve;

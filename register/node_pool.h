@@ -5,9 +5,10 @@
 //
 // The first block is small, for the register of a short run; each next one
 // holds twice the slots of the one before, until a block fills a huge page
-// (2 MiB), and every block after that is as large, aligned to one and asked
-// to be kept on one (io/platform.h), so that a register of millions of
-// records misses the TLB far less as it is searched and walked.
+// (2 MiB), and every block after that is as large and aligned to one; from
+// the seventeenth of those on (past some 32 MiB) each is asked to be kept on
+// one (io/platform.h), so that a register of millions of records misses the
+// TLB far less as it is searched and walked.
 //
 // Two pools of this kind serve the register: one of nodes, and one of the
 // names too long for a node (register/student_node.h). A record costs its
@@ -81,6 +82,11 @@ class Pool {
   // GCOVR_EXCL_STOP
   static constexpr int kDoublings = doublings();
   static constexpr Handle kLargeSlots = kFirstSlots << kDoublings;
+  // The first large blocks stay on small pages. The system gives a huge
+  // page whole at its first touch, so the last block, partly filled, would
+  // cost a register of a few hundred thousand records bytes a record; past
+  // these its share is small.
+  static constexpr std::size_t kSmallPageBlocks = 16;
   // The slots of the blocks that grow, before the first large one.
   static constexpr Handle kGrowingSlots = kFirstSlots * ((Handle{1} << kDoublings) - 1);
 
