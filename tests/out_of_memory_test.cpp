@@ -337,10 +337,10 @@ TEST(OutOfMemory, BlocksOnHugePagesFailAsAnyOther) {
 }
 
 TEST(NodePool, EveryHandleNamesANodeOfItsOwnAcrossBlocks) {
-  // The blocks that double and three of the large ones, on huge pages: a
-  // handle on either side of each block boundary must name a node apart
-  // from every other.
-  constexpr NodePool::Handle kNodes = 100000;
+  // The blocks that double and twenty of the large ones, those past 32 MiB
+  // on huge pages: a handle on either side of each block boundary must name
+  // a node apart from every other.
+  constexpr NodePool::Handle kNodes = 700000;
   NodePool pool;
   std::vector<StudentNode*> nodes;
   for (NodePool::Handle i = 0; i < kNodes; ++i) {
@@ -413,6 +413,36 @@ template <typename T>
 Served allocateAs(IndexMemory& reserve, std::size_t count) {
   IndexAllocator<T> allocator(reserve);
   return {reinterpret_cast<const char*>(allocator.allocate(count)), count * sizeof(T), alignof(T)};
+}
+
+// The arena past its first 16 MiB, where its chunks go on huge pages:
+// pieces apart from one another on cache lines, and once given back, served
+// again without asking the heap.
+TEST(IndexMemory, ServesPiecesPastItsFirstChunksAndTakesThemBack) {
+  constexpr std::size_t kPieces = 48000;  // of 512 bytes: over 23 MiB
+  constexpr std::size_t kBytes = 512;
+  IndexMemory memory;
+  IndexAllocator<char> allocator(memory);
+  std::vector<char*> pieces;
+  pieces.reserve(kPieces);
+  for (int round = 0; round < 2; ++round) {
+    const long out = ledger.out;
+    for (std::size_t i = 0; i < kPieces; ++i) pieces.push_back(allocator.allocate(kBytes));
+    if (round == 1) {
+      EXPECT_EQ(ledger.out, out) << "the heap was asked again";
+    }
+    std::vector<char*> sorted = pieces;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(sorted[i]) % 64, 0U);
+      if (i > 0) {
+        ASSERT_GE(sorted[i] - sorted[i - 1], static_cast<std::ptrdiff_t>(kBytes));
+      }
+    }
+    for (char* piece : pieces) allocator.deallocate(piece, kBytes);
+    pieces.clear();
+  }
+  EXPECT_FALSE(memory.used());
 }
 
 TEST(IndexMemory, ServesAlignedUntilUsedUp) {
