@@ -137,26 +137,22 @@ def piped(program, lines):
     return run.stdout
 
 
+# Through a terminal the program shows a control character of a name as '?':
+# a C0 control but the line feed, DEL, and a C1 control, as a character of
+# UTF-8 or a byte outside one. A character of UTF-8 (as Python's decoder
+# takes one: no overlong form, no surrogate, nothing past U+10FFFF) is
+# matched whole, so that its own bytes are never taken for C1 controls.
+SHOWN_AS_A_QUESTION_MARK = re.compile(
+    rb"(\xc2[\xa0-\xbf]|[\xc3-\xdf][\x80-\xbf]|\xe0[\xa0-\xbf][\x80-\xbf]|"
+    rb"[\xe1-\xec\xee\xef][\x80-\xbf]{2}|\xed[\x80-\x9f][\x80-\xbf]|"
+    rb"\xf0[\x90-\xbf][\x80-\xbf]{2}|[\xf1-\xf3][\x80-\xbf]{3}|\xf4[\x80-\x8f][\x80-\xbf]{2})|"
+    rb"\xc2[\x80-\x9f]|[\x00-\x09\x0b-\x1f\x7f-\x9f]")
+
+
 def as_shown(output):
     """Output as the program writes it to a terminal: control characters of
     names as '?', a C1 control byte outside a UTF-8 character among them."""
-    shown = bytearray()
-    i = 0
-    while i < len(output):
-        length = next((n for n in range(1, 5) if well_formed(output[i:i + n])), None)
-        code = ord(output[i:i + length].decode("utf-8")) if length else output[i]
-        length = length or 1
-        control = (code < 0x20 and code != 0x0A) or 0x7F <= code < 0xA0
-        shown += b"?" if control else output[i:i + length]
-        i += length
-    return bytes(shown)
-
-
-def well_formed(piece):
-    try:
-        return len(piece.decode("utf-8")) == 1
-    except UnicodeDecodeError:
-        return False
+    return SHOWN_AS_A_QUESTION_MARK.sub(lambda match: match.group(1) or b"?", output)
 
 
 def drawn_by_its_own(line):
@@ -205,8 +201,14 @@ def line_mode_and_echo(fd):
 
 
 @functools.lru_cache(maxsize=None)
+def cell_width(char):
+    """The columns pyte gives `char`, asked once (a run that swaps pyte's
+    table clears this)."""
+    return wcwidth.wcwidth(char)
+
+
 def is_wide(char):
-    return wcwidth.wcwidth(char) == 2
+    return cell_width(char) == 2
 
 
 class Screen(pyte.Screen):
@@ -219,29 +221,65 @@ class Screen(pyte.Screen):
     terminals do (pyte draws half of it in that column)."""
 
     def draw(self, data):
-        run = ""
+        # Most of what the program writes is printable ASCII, a column a
+        # character.
+        if data.isascii() and data.isprintable():
+            self.draw_run(data, narrow=True)
+            return
+        run, narrow = "", True
         for char in data:
-            width = wcwidth.wcwidth(char)
-            if width == 0 and not unicodedata.combining(char):
-                self.draw_run(run)
-                run = ""
+            columns = cell_width(char)
+            if columns == 0 and not unicodedata.combining(char):
+                self.draw_run(run, narrow)
+                run, narrow = "", True
                 self.join_the_cell_before(char)
-            elif width == 2:
-                self.draw_run(run)
-                run = ""
+            elif columns == 2:
+                self.draw_run(run, narrow)
+                run, narrow = "", True
                 if self.cursor.x == self.columns - 1:
                     self.cursor.x = self.columns
                 self.wrap_noted(char)
             else:
                 run += char
-        self.draw_run(run)
+                narrow = narrow and columns == 1
+        self.draw_run(run, narrow)
 
-    def draw_run(self, run):
-        if self.reflows:
+    def draw_run(self, run, narrow):
+        """Draws `run`, which holds neither a wide character nor one that
+        takes no column but pyte's combining ones; `narrow` when each of its
+        characters takes a column. (pyte leaves the cursor where it was when
+        the screen is made narrower: its own drawing goes on from there.)"""
+        if narrow and mo.IRM not in self.mode and self.cursor.x <= self.columns:
+            self.draw_narrow(run)
+        elif self.reflows:
             for char in run:
                 self.wrap_noted(char)
         else:
             super().draw(run)
+
+    def draw_narrow(self, run):
+        """pyte's own drawing of characters a column wide each, but a row's
+        share at a time rather than a character at a time, which was most of
+        what the tests spent on their screens."""
+        run = run.translate(self.g1_charset if self.charset else self.g0_charset)
+        cursor, columns = self.cursor, self.columns
+        cell, attributes = type(cursor.attrs), tuple(cursor.attrs)[1:]
+        while run:
+            if cursor.x == columns:
+                if mo.DECAWM in self.mode:
+                    self.dirty.add(cursor.y)
+                    self.carriage_return()
+                    self.linefeed()
+                    if self.reflows:
+                        self.wrapped.add(self.scrolled + cursor.y)
+                else:
+                    cursor.x -= 1
+            row, room = self.buffer[cursor.y], columns - cursor.x
+            for x, char in enumerate(run[:room], cursor.x):
+                row[x] = tuple.__new__(cell, (char, *attributes))
+            cursor.x += min(room, len(run))
+            run = run[room:]
+        self.dirty.add(cursor.y)
 
     def join_the_cell_before(self, char):
         x, y = self.cursor.x, self.cursor.y
@@ -273,6 +311,10 @@ class Screen(pyte.Screen):
 
     def shown_row(self, cells):
         end = min(max(cells, default=-1) + 1, self.columns)
+        text = "".join([cells[x].data for x in range(end)])
+        # A row of ASCII alone, a cell a character, as most are.
+        if len(text) == end and text.isascii():
+            return text + " " * (self.columns - end)
         shown, x = [], 0
         while x < end:
             data = cells[x].data
@@ -490,6 +532,9 @@ class Session:
         # Keys go when the screen says the program waits for them, not after
         # a pause of pexpect's own.
         self.child.delaybeforesend = None
+        # Nor a pause when the terminal is closed: the program has ended by
+        # then, or the test has failed and the program is ended at once.
+        self.child.ptyproc.delayafterclose = 0
         # The terminal answers the program's questions (where its cursor is)
         # unless told not to; the answer holds no reference to the session,
         # so that a session goes as soon as its last use.
@@ -642,8 +687,7 @@ class Session:
             self.send(piece)
             while bytes_read(program) < wanted:
                 assert time.monotonic() < deadline, "the program never read its keys"
-                self.pump(0)
-                time.sleep(0.0005)
+                self.pump(0.001)
             self.taken_in(program, deadline)
 
     def taken_in(self, program, deadline):
@@ -658,7 +702,7 @@ class Session:
                     if len(self.received) == received:
                         return
                 assert time.monotonic() < deadline, "the program never went back to its keys"
-                time.sleep(0.0005)
+                self.pump(0.001)
 
     def settle(self):
         """Takes what the program writes until it has written nothing for a
@@ -1236,12 +1280,12 @@ def ambiguous_wide(session):
             return 2 if ambiguous else narrow(char)
         narrow = wcwidth.wcwidth
         pyte.screens.wcwidth = wcwidth.wcwidth = widths
-        is_wide.cache_clear()
+        cell_width.cache_clear()
         try:
             session(program, term, locale)
         finally:
             pyte.screens.wcwidth = wcwidth.wcwidth = narrow
-            is_wide.cache_clear()
+            cell_width.cache_clear()
     return run
 
 
