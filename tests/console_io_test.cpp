@@ -158,9 +158,9 @@ std::vector<LongNameCase> longNameCases() {
   return cases;
 }
 
-class LongName : public testing::TestWithParam<LongNameCase> {};
+class NameOverTheCapacity : public testing::TestWithParam<LongNameCase> {};
 
-TEST_P(LongName, IsCutToWholeCharacters) {
+TEST_P(NameOverTheCapacity, IsCutToWholeCharacters) {
   const LongNameCase& c = GetParam();
   const std::string before(io::kNameCapacity - 1 - c.fitting, 'a');
   ConsoleCapture console(before + c.character + "z next");
@@ -172,7 +172,7 @@ TEST_P(LongName, IsCutToWholeCharacters) {
   EXPECT_EQ(console.unread(), " next");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLeadByte, LongName, testing::ValuesIn(longNameCases()));
+INSTANTIATE_TEST_SUITE_P(EveryLeadByte, NameOverTheCapacity, testing::ValuesIn(longNameCases()));
 
 struct CutCase {
   std::string kept;
