@@ -187,11 +187,16 @@ def sleeping(pid):
     """Whether process `pid` sleeps (or has gone): waits in a call, neither
     running nor stopped."""
     try:
-        with open(f"/proc/{pid}/stat") as stat:
-            fields = stat.read()
+        return stat_fields(pid)[0] in ("S", "Z")
     except OSError:
         return True
-    return fields[fields.rindex(")") + 2] in "SZ"
+
+
+def stat_fields(pid):
+    """The fields of /proc/`pid`/stat after the command's name (which may
+    hold spaces and parentheses): its state first."""
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()
 
 
 def line_mode_and_echo(fd):
@@ -924,8 +929,7 @@ class TmuxSession(Session):
     def program(self):
         """The program's process ID: it leads the terminal's foreground
         group (where a job shell started it), or is the pane's shell's child."""
-        with open(f"/proc/{self.shell}/stat") as stat:
-            foreground = int(stat.read().rsplit(")", 1)[1].split()[5])
+        foreground = int(stat_fields(self.shell)[5])
         return foreground if foreground != self.shell else self.pid
 
     def started(self):
