@@ -4,8 +4,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "io/platform.h"
-#include "io/utf8.h"
+#include "platform/platform.h"
+#include "platform/utf8.h"
 
 namespace io {
 namespace {
@@ -25,7 +25,8 @@ bool isControl(char32_t character) {
 std::size_t maskControls(char* text, std::size_t size) {
   std::size_t kept = 0;
   for (std::size_t at = 0; at < size;) {
-    const utf8::Decoded decoded = utf8::decode(std::string_view(text + at, size - at));
+    const platform::utf8::Decoded decoded =
+        platform::utf8::decode(std::string_view(text + at, size - at));
     const bool whole = decoded.length > 0;
     const std::size_t length = whole ? static_cast<std::size_t>(decoded.length) : 1;
     const char32_t character = whole ? decoded.character : static_cast<unsigned char>(text[at]);
@@ -43,7 +44,7 @@ std::size_t maskControls(char* text, std::size_t size) {
 
 InputBuffer::InputBuffer(int fd, std::ios& stream) : input_(fd), stream_(stream) {}
 
-void InputBuffer::editWith(LineEditor& editor, OutputBuffer& prompter) {
+void InputBuffer::editWith(editor::LineEditor& editor, OutputBuffer& prompter) {
   editor_ = &editor;
   prompter_ = &prompter;
 }
@@ -67,9 +68,9 @@ bool InputBuffer::readSome() {
 
 bool InputBuffer::takeTyped() {
   std::string_view line;
-  const LineEditor::Typed typed = editor_->nextLine(prompter_->takePrompt(), line);
-  if (typed == LineEditor::Typed::kFailed) markFaulted();
-  if (typed != LineEditor::Typed::kLine) return false;
+  const editor::LineEditor::Typed typed = editor_->nextLine(prompter_->takePrompt(), line);
+  if (typed == editor::LineEditor::Typed::kFailed) markFaulted();
+  if (typed != editor::LineEditor::Typed::kLine) return false;
   // Served where the editor keeps it: the editor is asked for the next line
   // only once this one is used up, and a get area is only ever read.
   char* start = const_cast<char*>(line.data());
@@ -136,7 +137,7 @@ int OutputBuffer::sync() {
     const std::string_view gathered(pbase(), static_cast<std::size_t>(pptr() - pbase()));
     const std::size_t lineEnd = gathered.rfind('\n');
     const std::size_t keptFrom = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-    const std::size_t longest = LineEditor::kPromptCapacity - 1;
+    const std::size_t longest = editor::LineEditor::kPromptCapacity - 1;
     end = pbase() + std::max(keptFrom, gathered.size() > longest ? gathered.size() - longest : 0);
   }
   return drain(end) ? 0 : -1;
@@ -159,7 +160,7 @@ ConsoleStreams::ConsoleStreams()
       savedInput_(std::cin.rdbuf(&input_)),
       savedOutput_(std::cout.rdbuf(&output_)) {
   if (platform::isTerminal(1)) output_.maskControlCharacters();
-  if (!LineEditor::suitsTheConsole()) return;
+  if (!editor::LineEditor::suitsTheConsole()) return;
   editor_.emplace();
   output_.holdPrompts();
   input_.editWith(*editor_, output_);

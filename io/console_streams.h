@@ -27,7 +27,7 @@
 // names a record line shows can change, and only on the screen: the register
 // keeps their bytes, and a pipe or a file gets every byte as stored.
 //
-// At a terminal (io/line_editor.h) the line editor takes the place of
+// At a terminal (editor/line_editor.h) the line editor takes the place of
 // read(): each refill is a line typed under it. The prompt is what the
 // program has written since the last line end: the output buffer then keeps
 // that back at each flush and hands it to the editor, which shows it, so
@@ -47,8 +47,8 @@
 #include <streambuf>
 #include <string_view>
 
-#include "io/line_editor.h"
-#include "io/platform.h"
+#include "editor/line_editor.h"
+#include "platform/platform.h"
 
 namespace io {
 
@@ -66,7 +66,7 @@ class InputBuffer : public std::streambuf {
 
   // From now on new lines come from `editor`, under the prompt that
   // `prompter` has kept back.
-  void editWith(LineEditor& editor, OutputBuffer& prompter);
+  void editWith(editor::LineEditor& editor, OutputBuffer& prompter);
 
  protected:
   int_type underflow() override;
@@ -84,7 +84,7 @@ class InputBuffer : public std::streambuf {
   platform::Input input_;
   std::ios& stream_;
   bool faulted_ = false;
-  LineEditor* editor_ = nullptr;
+  editor::LineEditor* editor_ = nullptr;
   OutputBuffer* prompter_ = nullptr;
   std::array<char, kCapacity> buffer_{};
 };
@@ -156,7 +156,7 @@ class ConsoleStreams {
   std::streambuf* savedInput_;
   std::streambuf* savedOutput_;
   // Only at a terminal; it goes first, giving the terminal back.
-  std::optional<LineEditor> editor_;
+  std::optional<editor::LineEditor> editor_;
 };
 
 }  // namespace io

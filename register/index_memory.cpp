@@ -5,7 +5,7 @@
 #include <functional>
 #include <new>
 
-#include "io/platform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ bool IndexMemory::addChunk() {
   // As the pools' blocks: on huge pages once the index is large enough for
   // the last one's unused part to matter little.
   if (bytes >= kHugePageBytes && chunkBytes >= kSmallPageBytes) {
-    io::platform::preferHugePages(memory, bytes);
+    platform::preferHugePages(memory, bytes);
   }
   chunkBytes += bytes;
   const ChunkHeader header{chunk, bytes};

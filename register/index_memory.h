@@ -8,7 +8,7 @@
 // they come from chunks taken from the heap, the first small (the index of
 // a short run is a few nodes), each next one twice as large up to a huge
 // page (2 MiB), aligned to one and, once 16 MiB are taken, asked to be kept
-// on one (io/platform.h).
+// on one (platform/platform.h).
 // A chunk is cut into pieces of whole cache lines; a piece given back waits
 // on a list of its size for the next of that size, so that a register
 // filled and emptied does not grow. The chunks go back to the heap with the

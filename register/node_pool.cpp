@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "io/platform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ bool Pool<Slot>::addBlock() {
   const std::size_t bytes = std::size_t{slots} * sizeof(Slot);
   void* memory = ::operator new(bytes, alignmentOf(blockCount), std::nothrow);
   if (memory == nullptr) return false;
-  if (blockCount >= kDoublings + kSmallPageBlocks) io::platform::preferHugePages(memory, bytes);
+  if (blockCount >= kDoublings + kSmallPageBlocks) platform::preferHugePages(memory, bytes);
   blocks[blockCount++] = static_cast<Slot*>(memory);
   capacity += slots;
   return true;

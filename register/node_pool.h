@@ -7,7 +7,7 @@
 // holds twice the slots of the one before, until a block fills a huge page
 // (2 MiB), and every block after that is as large and aligned to one; from
 // the seventeenth of those on (past some 32 MiB) each is asked to be kept on
-// one (io/platform.h), so that a register of millions of records misses the
+// one (platform/platform.h), so that a register of millions of records misses the
 // TLB far less as it is searched and walked.
 //
 // Two pools of this kind serve the register: one of nodes, and one of the

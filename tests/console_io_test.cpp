@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/utf8.h"
+#include "platform/utf8.h"
 #include "tests/brief.h"
 #include "tests/console_capture.h"
 
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Whether `text` is well-formed UTF-8 throughout.
 bool isUtf8(const std::string& text) {
   for (std::string_view rest = text; !rest.empty();) {
-    const int length = io::utf8::decode(rest).length;
+    const int length = platform::utf8::decode(rest).length;
     if (length <= 0) return false;
     rest.remove_prefix(static_cast<std::size_t>(length));
   }

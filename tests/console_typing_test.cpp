@@ -2,7 +2,7 @@
 // handed on and whether the input has ended. The console here is a list of
 // reads that fails once it has none left, so a reader that asks for more
 // than the run gave shows as a fault.
-#include "io/console_typing.h"
+#include "platform/console_typing.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ class ScriptedConsole {
 
 // Everything `typing` gives, a few bytes at a time, until the input ends
 // (0) or the console has no more reads (-1).
-long giveAll(io::ConsoleTyping& typing, ScriptedConsole& console, std::string& typed) {
+long giveAll(platform::ConsoleTyping& typing, ScriptedConsole& console, std::string& typed) {
   char piece[4];
   for (;;) {
     const long got = typing.give(piece, sizeof piece, console);
@@ -50,7 +50,7 @@ void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 class ConsoleTypingTable : public testing::TestWithParam<TypingCase> {};
 
 TEST_P(ConsoleTypingTable, TakesTextUntilCtrlZ) {
-  io::ConsoleTyping typing;
+  platform::ConsoleTyping typing;
   ScriptedConsole console(GetParam().reads);
   std::string typed;
   EXPECT_EQ(giveAll(typing, console, typed), GetParam().ended ? 0 : -1);
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"a high surrogate the end cuts off", {u"\xD83D", u""}, "\xEF\xBF\xBD", true}));
 
 TEST(ConsoleTyping, NoReadOnceTheInputHasEnded) {
-  io::ConsoleTyping typing;
+  platform::ConsoleTyping typing;
   ScriptedConsole console({u"0\r\n", u"\x1A\r\n", u"never read\r\n"});
   std::string typed;
   EXPECT_EQ(giveAll(typing, console, typed), 0);

@@ -1,7 +1,7 @@
 // What the editing keys do to a line: a table of keys typed from an empty
 // line and the line and cursor they leave, in several scripts; then the cut
 // buffer and the history, whose state lasts from key to key.
-#include "io/edited_line.h"
+#include "editor/edited_line.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 // One key a letter: text in quotes is typed, the rest is a key.
 //   < > left, right   ^ $ home, end   { } a word left, right
 //   B D erase before, under
-std::string typedOut(io::EditedLine& line, const std::string& keys) {
+std::string typedOut(editor::EditedLine& line, const std::string& keys) {
   bool quoted = false;
   std::string text;
   auto flush = [&] {
@@ -74,7 +74,7 @@ void PrintTo(const KeysCase& c, std::ostream* os) { *os << brief(c.keys); }
 class KeysTable : public testing::TestWithParam<KeysCase> {};
 
 TEST_P(KeysTable, LeaveTheLine) {
-  io::EditedLine line;
+  editor::EditedLine line;
   EXPECT_EQ(typedOut(line, GetParam().keys), GetParam().wanted);
 }
 
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"'Jos\xe9\x80'<'x'", "Jos\xe9x|\x80"}));
 
 TEST(CutBuffer, HoldsWhatWasCutNotWhatWasErased) {
-  io::EditedLine line;
+  editor::EditedLine line;
   line.insert("3 5142");
   line.left();
   line.cutToEnd();  // "2"
@@ -135,7 +135,7 @@ TEST(CutBuffer, HoldsWhatWasCutNotWhatWasErased) {
 }
 
 TEST(CutBuffer, ACutOfNothingKeepsWhatWasCutBefore) {
-  io::EditedLine line;
+  editor::EditedLine line;
   line.insert("3 5142");
   line.cutWordBefore();
   line.cutToEnd();
@@ -152,7 +152,7 @@ TEST(CutBuffer, ACutOfNothingKeepsWhatWasCutBefore) {
 }
 
 TEST(History, EarlierAndLaterKeepTheLineBeingTyped) {
-  io::EditedLine line;
+  editor::EditedLine line;
   for (const char* typed : {"1", "   ", "3 5142", ""}) {
     line.insert(typed);
     line.take();
@@ -178,12 +178,12 @@ TEST(History, EarlierAndLaterKeepTheLineBeingTyped) {
 }
 
 TEST(History, KeepsTheLatestLinesOnly) {
-  io::EditedLine line;
-  for (std::size_t i = 0; i <= io::EditedLine::kRemembered; ++i) {
+  editor::EditedLine line;
+  for (std::size_t i = 0; i <= editor::EditedLine::kRemembered; ++i) {
     line.insert(std::to_string(i));
     line.take();
   }
-  for (std::size_t i = 0; i < io::EditedLine::kRemembered + 5; ++i) line.earlier();
+  for (std::size_t i = 0; i < editor::EditedLine::kRemembered + 5; ++i) line.earlier();
   EXPECT_EQ(line.text(), "1");
 }
 
@@ -191,7 +191,7 @@ TEST(Capacity, WhatWouldGoPastItIsNotTaken) {
   // The manual page promises 64 KiB: the number is the promise's, not the
   // header's.
   constexpr std::size_t kPromised = 65536;
-  io::EditedLine line;
+  editor::EditedLine line;
   EXPECT_TRUE(line.insert(std::string(kPromised - 1, 'a')));
   EXPECT_FALSE(line.insert("bc"));
   EXPECT_TRUE(line.insert("d"));

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "io/platform.h"
+#include "platform/platform.h"
 #include "tests/pseudo_terminal.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST_P(InputEnds, AHangUpIsAFaultTheOthersTheEnd) {
   int owned = -1;
   const int fd = GetParam().open(terminal, owned);
   char buffer[16];
-  EXPECT_EQ(io::platform::Input(fd).readSome(buffer, sizeof buffer), GetParam().read);
+  EXPECT_EQ(platform::Input(fd).readSome(buffer, sizeof buffer), GetParam().read);
   if (owned >= 0) ::close(owned);
 }
 

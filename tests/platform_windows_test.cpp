@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "io/platform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(WindowsPipes, APipeWhoseWriterHasGoneHasEndedAfterItsBytes) {
   Pipe pipe;
   pipe.send("0\r\n", 3);
   pipe.closeWriter();
-  io::platform::Input input(pipe.reading());
+  platform::Input input(pipe.reading());
   char buffer[16];
   EXPECT_EQ(input.readSome(buffer, sizeof buffer), 3);
   EXPECT_EQ(std::string(buffer, 3), "0\r\n");
@@ -61,8 +61,8 @@ TEST(WindowsDescriptors, ADescriptorWithNoHandleIsAFaultBothWays) {
   ASSERT_GE(closed, 0);
   ASSERT_EQ(::_close(closed), 0);
   char buffer[16];
-  EXPECT_EQ(io::platform::Input(closed).readSome(buffer, sizeof buffer), -1);
-  EXPECT_FALSE(io::platform::Output(closed).writeAll("lost\n", 5));
+  EXPECT_EQ(platform::Input(closed).readSome(buffer, sizeof buffer), -1);
+  EXPECT_FALSE(platform::Output(closed).writeAll("lost\n", 5));
 }
 
 }  // namespace

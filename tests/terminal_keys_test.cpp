@@ -1,6 +1,6 @@
 // What a sequence after ESC comes to, a table of the bytes terminals send:
 // the key it means, a sequence dropped whole, or no sequence at all.
-#include "io/terminal_keys.h"
+#include "editor/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using Fed = io::EscapeSequence::Fed;
-using io::EditKey;
+using Fed = editor::EscapeSequence::Fed;
+using editor::EditKey;
 
 struct SequenceCase {
   std::string after;  // the bytes after ESC; all but the last go on the sequence
@@ -34,7 +34,7 @@ SequenceCase none(std::string after, std::string typed) {
 
 class EscapeSequenceTable : public testing::TestWithParam<SequenceCase> {};
 
-void feedAll(io::EscapeSequence& sequence, std::string_view after) {
+void feedAll(editor::EscapeSequence& sequence, std::string_view after) {
   sequence.start();
   for (const char byte : after) sequence.feed(static_cast<unsigned char>(byte));
 }
@@ -43,7 +43,7 @@ TEST_P(EscapeSequenceTable, MeansOneKeyOrNothing) {
   const SequenceCase& row = GetParam();
   // A reader that has already read a sequence past its bound with an
   // intermediate byte in it, and a key: nothing of those may carry over.
-  io::EscapeSequence sequence;
+  editor::EscapeSequence sequence;
   feedAll(sequence, "[" + std::string(40, '1') + " D");
   feedAll(sequence, "[H");
   ASSERT_EQ(sequence.key(), EditKey::kHome);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The ESC that ends a string unfinished begins the key after it.
 TEST(EscapeSequence, AStringCutShortByAKey) {
-  io::EscapeSequence sequence;
+  editor::EscapeSequence sequence;
   feedAll(sequence, "]11;rgb:0\x1b[");
   EXPECT_TRUE(sequence.active());
   EXPECT_EQ(sequence.feed('D'), Fed::kKey);
@@ -145,7 +145,7 @@ void PrintTo(const ReadEndCase& c, std::ostream* os) { *os << brief("\x1b" + c.a
 class ReadEndTable : public testing::TestWithParam<ReadEndCase> {};
 
 TEST_P(ReadEndTable, EndsWhatATerminalSendsWhole) {
-  io::EscapeSequence sequence;
+  editor::EscapeSequence sequence;
   feedAll(sequence, GetParam().after);
   sequence.readEnded();
   EXPECT_EQ(sequence.active(), GetParam().goesOn);
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadEndTable,
                              ReadEndCase{"O", true}));
 
 TEST(EscapeSequence, NothingGoesOnASequenceNotBegun) {
-  io::EscapeSequence sequence;
+  editor::EscapeSequence sequence;
   EXPECT_FALSE(sequence.active());
   EXPECT_EQ(sequence.feed('['), Fed::kNotASequence);
   EXPECT_EQ(sequence.typed(), "");

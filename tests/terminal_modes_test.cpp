@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "io/terminal.h"
+#include "editor/terminal.h"
 #include "tests/pseudo_terminal.h"
 
 namespace {
@@ -30,7 +30,7 @@ bool blocked(int signal) {
 TEST(EditingModes, TakenForTheirLifetimeThenAsFound) {
   PseudoTerminal terminal;
   {
-    io::terminal::EditingModes modes(terminal.slave());
+    editor::terminal::EditingModes modes(terminal.slave());
     ASSERT_TRUE(modes.taken());
     EXPECT_EQ(terminal.localFlags() & (ICANON | ECHO), 0U);
     EXPECT_NE(handlerOf(SIGWINCH), SIG_DFL);
@@ -45,7 +45,7 @@ TEST(EditingModes, TakenForTheirLifetimeThenAsFound) {
 // descriptor is no terminal: the actions and the mask set since stay.
 TEST(EditingModes, NoTerminalNothingTakenNothingPutBack) {
   PseudoTerminal terminal;
-  { io::terminal::EditingModes earlier(terminal.slave()); }
+  { editor::terminal::EditingModes earlier(terminal.slave()); }
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   signal(SIGWINCH, &noted);
@@ -54,7 +54,7 @@ TEST(EditingModes, NoTerminalNothingTakenNothingPutBack) {
   sigaddset(&mask, SIGUSR1);
   sigprocmask(SIG_BLOCK, &mask, nullptr);
   {
-    io::terminal::EditingModes modes(ends[0]);
+    editor::terminal::EditingModes modes(ends[0]);
     EXPECT_FALSE(modes.taken());
   }
   EXPECT_EQ(handlerOf(SIGWINCH), &noted);

@@ -2,7 +2,7 @@
 // takes, for the scripts people type names in: the answers of Unicode's data
 // (through utf8proc), where a count of bytes or of code points would be
 // wrong.
-#include "io/text_cells.h"
+#include "editor/text_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using io::cells::Shown;
+using editor::cells::Shown;
 
 struct ClusterCase {
   std::string text;
@@ -30,7 +30,7 @@ TEST_P(ClusterTable, PartsAndColumns) {
   const ClusterCase& row = GetParam();
   std::vector<std::string> clusters;
   std::vector<int> widths;
-  for (const io::cells::Cluster& c : io::cells::split(row.text)) {
+  for (const editor::cells::Cluster& c : editor::cells::split(row.text)) {
     clusters.push_back(row.text.substr(c.begin, c.end - c.begin));
     widths.push_back(c.width);
   }
@@ -66,10 +66,10 @@ TEST(ClusterTable, WhatCannotBeShownAsItIsIsAClusterOfItsOwn) {
   std::vector<Shown> shown;
   std::vector<int> widths;
   std::string drawn;
-  for (const io::cells::Cluster& c : io::cells::split(text)) {
+  for (const editor::cells::Cluster& c : editor::cells::split(text)) {
     shown.push_back(c.shown);
     widths.push_back(c.width);
-    io::cells::appendShown(text, c, c.shown == Shown::kTab ? 3 : c.width, drawn);
+    editor::cells::appendShown(text, c, c.shown == Shown::kTab ? 3 : c.width, drawn);
   }
   EXPECT_EQ(shown, (std::vector<Shown>{Shown::kAsItIs, Shown::kCaret, Shown::kAsItIs, Shown::kCaret,
                                        Shown::kMasked, Shown::kMasked, Shown::kTab, Shown::kAsItIs,
@@ -79,11 +79,11 @@ TEST(ClusterTable, WhatCannotBeShownAsItIsIsAClusterOfItsOwn) {
 }
 
 TEST(ClusterTable, ColumnsOfOneCharacter) {
-  EXPECT_EQ(io::cells::columnsOf(U'a'), 1);
-  EXPECT_EQ(io::cells::columnsOf(U'\u0301'), 0);
-  EXPECT_EQ(io::cells::columnsOf(U'\u093F'), 1);
-  EXPECT_EQ(io::cells::columnsOf(U'\u200D'), 0);
-  EXPECT_EQ(io::cells::columnsOf(U'\u674E'), 2);
+  EXPECT_EQ(editor::cells::columnsOf(U'a'), 1);
+  EXPECT_EQ(editor::cells::columnsOf(U'\u0301'), 0);
+  EXPECT_EQ(editor::cells::columnsOf(U'\u093F'), 1);
+  EXPECT_EQ(editor::cells::columnsOf(U'\u200D'), 0);
+  EXPECT_EQ(editor::cells::columnsOf(U'\u674E'), 2);
 }
 
 // What a terminal draws of one cluster: where it does not join clusters, a
@@ -93,7 +93,7 @@ TEST(ClusterTable, ColumnsOfOneCharacter) {
 // Where each piece begins in what is sent for the cluster.
 struct DrawnCase {
   std::string text;  // one cluster
-  io::cells::Drawing drawing;
+  editor::cells::Drawing drawing;
   std::vector<int> widths;
   std::vector<std::size_t> offsets;
 };
@@ -102,28 +102,28 @@ void PrintTo(const DrawnCase& c, std::ostream* os) {
   *os << brief(c.text) << (c.drawing.wholeClusters ? " whole" : "");
 }
 
-io::cells::Drawing whole(io::cells::Uncertain kind, int columns) {
-  io::cells::Drawing drawing;
+editor::cells::Drawing whole(editor::cells::Uncertain kind, int columns) {
+  editor::cells::Drawing drawing;
   drawing.of(kind) = columns;
   return drawing;
 }
 
-const io::cells::Drawing kByCharacter{};
-const io::cells::Drawing kEveryClusterWhole{true, {}};
+const editor::cells::Drawing kByCharacter{};
+const editor::cells::Drawing kEveryClusterWhole{true, {}};
 
 class DrawnTable : public testing::TestWithParam<DrawnCase> {};
 
 TEST_P(DrawnTable, AsTheTerminalDrawsIt) {
   const DrawnCase& row = GetParam();
-  const std::vector<io::cells::Cluster> clusters = io::cells::split(row.text, row.drawing);
+  const std::vector<editor::cells::Cluster> clusters = editor::cells::split(row.text, row.drawing);
   ASSERT_EQ(clusters.size(), 1U);
   std::vector<int> widths;
   std::vector<std::size_t> offsets;
   int columns = 0;
   // A vector that held another cluster's characters holds only these.
-  std::vector<io::cells::Drawn> characters{{7, 7}, {8, 8}, {9, 9}};
-  io::cells::drawnCharacters(row.text, clusters[0], characters);
-  for (const io::cells::Drawn drawn : characters) {
+  std::vector<editor::cells::Drawn> characters{{7, 7}, {8, 8}, {9, 9}};
+  editor::cells::drawnCharacters(row.text, clusters[0], characters);
+  for (const editor::cells::Drawn drawn : characters) {
     widths.push_back(drawn.width);
     offsets.push_back(drawn.offset);
     columns += drawn.width;
@@ -133,7 +133,7 @@ TEST_P(DrawnTable, AsTheTerminalDrawsIt) {
   EXPECT_EQ(columns, clusters[0].width);
 }
 
-using io::cells::Uncertain;
+using editor::cells::Uncertain;
 
 INSTANTIATE_TEST_SUITE_P(
     Clusters, DrawnTable,
@@ -198,20 +198,21 @@ TEST(UncertainClusters, KindsAndTheFirstOfThoseAsked) {
            {"🇫", Uncertain::kNone},
            {"李", Uncertain::kNone},
        }) {
-    const std::vector<io::cells::Cluster> clusters = io::cells::split(row.text);
+    const std::vector<editor::cells::Cluster> clusters = editor::cells::split(row.text);
     EXPECT_EQ(clusters.front().uncertain, row.kind) << brief(row.text);
   }
   const std::string line = "ab🇫🇷c👨‍👩‍👧d🇩🇪";
   const auto first = [&line](unsigned kinds) {
-    const std::optional<io::cells::Cluster> found = io::cells::firstUncertain(line, kinds);
+    const std::optional<editor::cells::Cluster> found = editor::cells::firstUncertain(line, kinds);
     return found ? line.substr(found->begin, found->end - found->begin) : std::string("none");
   };
-  EXPECT_EQ(first(io::cells::kEveryUncertainKind), "🇫🇷");
-  EXPECT_EQ(first(io::cells::bitOf(Uncertain::kJoined)), "👨‍👩‍👧");
-  EXPECT_EQ(first(io::cells::bitOf(Uncertain::kToned)), "none");
-  EXPECT_EQ(first(io::cells::bitOf(Uncertain::kAmbiguous)), "none");
-  EXPECT_EQ(io::cells::firstUncertain("Zoë Ωmega", io::cells::kEveryUncertainKind)->begin, 5U);
-  EXPECT_EQ(io::cells::firstUncertain("plain ä 李 text", io::cells::kEveryUncertainKind),
+  EXPECT_EQ(first(editor::cells::kEveryUncertainKind), "🇫🇷");
+  EXPECT_EQ(first(editor::cells::bitOf(Uncertain::kJoined)), "👨‍👩‍👧");
+  EXPECT_EQ(first(editor::cells::bitOf(Uncertain::kToned)), "none");
+  EXPECT_EQ(first(editor::cells::bitOf(Uncertain::kAmbiguous)), "none");
+  EXPECT_EQ(editor::cells::firstUncertain("Zoë Ωmega", editor::cells::kEveryUncertainKind)->begin,
+            5U);
+  EXPECT_EQ(editor::cells::firstUncertain("plain ä 李 text", editor::cells::kEveryUncertainKind),
             std::nullopt);
 }
 

@@ -1,4 +1,4 @@
-#include "io/utf8.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,13 @@ void PrintTo(const DecodeCase& c, std::ostream* os) { *os << brief(c.bytes); }
 class Utf8Decode : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Utf8Decode, TakesOneCharacterOrSaysWhyNot) {
-  const io::utf8::Decoded decoded = io::utf8::decode(GetParam().bytes);
+  const platform::utf8::Decoded decoded = platform::utf8::decode(GetParam().bytes);
   EXPECT_EQ(decoded.length, GetParam().length);
   if (decoded.length > 0) {
     EXPECT_EQ(decoded.character, GetParam().character);
     // Written again, the character is the bytes it was read from.
     std::string again;
-    io::utf8::append(decoded.character, again);
+    platform::utf8::append(decoded.character, again);
     EXPECT_EQ(again, GetParam().bytes.substr(0, static_cast<std::size_t>(decoded.length)));
   }
 }
@@ -73,7 +73,7 @@ void PrintTo(const FromUtf16Case& c, std::ostream* os) { *os << c.name; }
 class Utf16ToUtf8 : public testing::TestWithParam<FromUtf16Case> {};
 
 TEST_P(Utf16ToUtf8, ReplacesLoneSurrogates) {
-  io::utf8::FromUtf16 converter;
+  platform::utf8::FromUtf16 converter;
   std::string out;
   for (const std::u16string& read : GetParam().reads) converter.feed(read, out);
   converter.finish(out);
@@ -128,7 +128,7 @@ void PrintTo(const ToUtf16Case& c, std::ostream* os) { *os << c.name; }
 class Utf8ToUtf16 : public testing::TestWithParam<ToUtf16Case> {};
 
 TEST_P(Utf8ToUtf16, JoinsSplitCharacters) {
-  io::utf8::ToUtf16 converter;
+  platform::utf8::ToUtf16 converter;
   std::u16string out;
   for (const std::string& text : GetParam().texts) converter.feed(text, out);
   EXPECT_EQ(out, GetParam().utf16);

@@ -1,8 +1,8 @@
-"""Writes io/ambiguous_widths.inc, the ranges of characters whose width is
+"""Writes editor/ambiguous_widths.inc, the ranges of characters whose width is
 East Asian Ambiguous (one column, or two where the terminal is set for
 East Asian text), from Unicode's EastAsianWidth.txt.
 
-Usage: ambiguous_widths.py [EastAsianWidth.txt] > io/ambiguous_widths.inc
+Usage: ambiguous_widths.py [EastAsianWidth.txt] > editor/ambiguous_widths.inc
 
 Debian's unicode-data has the file of the Unicode version utf8proc is built
 for (15.0 in Debian 12); CI checks that the table is what it gives.

@@ -22,8 +22,8 @@
 // Drawing says how the terminal at hand draws each kind, as measured there:
 // its characters one by one, as any other cluster, or whole in the columns
 // it was seen to take, never broken at the margin.
-#ifndef STUDENT_REGISTER_IO_TEXT_CELLS_H_
-#define STUDENT_REGISTER_IO_TEXT_CELLS_H_
+#ifndef STUDENT_REGISTER_EDITOR_TEXT_CELLS_H_
+#define STUDENT_REGISTER_EDITOR_TEXT_CELLS_H_
 
 #include <array>
 #include <cstddef>
@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-namespace io::cells {
+namespace editor::cells {
 
 enum class Shown {
   kAsItIs,  // its own bytes
@@ -106,6 +106,6 @@ struct Drawn {
 // a cluster drawn whole as one.
 void drawnCharacters(std::string_view text, const Cluster& cluster, std::vector<Drawn>& drawn);
 
-}  // namespace io::cells
+}  // namespace editor::cells
 
-#endif  // STUDENT_REGISTER_IO_TEXT_CELLS_H_
+#endif  // STUDENT_REGISTER_EDITOR_TEXT_CELLS_H_

@@ -32,14 +32,14 @@
 //
 // The reader is fed bytes, as they come, and told where each read of them
 // ends; a sequence is kept to a few of them, however long it runs.
-#ifndef STUDENT_REGISTER_IO_TERMINAL_KEYS_H_
-#define STUDENT_REGISTER_IO_TERMINAL_KEYS_H_
+#ifndef STUDENT_REGISTER_EDITOR_TERMINAL_KEYS_H_
+#define STUDENT_REGISTER_EDITOR_TERMINAL_KEYS_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace io {
+namespace editor {
 
 enum class EditKey {
   kNone,
@@ -123,6 +123,6 @@ class EscapeSequence {
   std::string_view escapesTyped_;
 };
 
-}  // namespace io
+}  // namespace editor
 
-#endif  // STUDENT_REGISTER_IO_TERMINAL_KEYS_H_
+#endif  // STUDENT_REGISTER_EDITOR_TERMINAL_KEYS_H_

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "io/platform.h"
+#include "platform/platform.h"
 
-namespace io::platform {
+namespace platform {
 namespace {
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
@@ -94,4 +94,4 @@ ConsoleSettings::~ConsoleSettings() {
 // heap's pages.
 void preferHugePages(void* /*memory*/, std::size_t /*bytes*/) {}
 
-}  // namespace io::platform
+}  // namespace platform

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "io/platform.h"
+#include "platform/platform.h"
 
-namespace io::platform {
+namespace platform {
 namespace {
 
 // Whether a failed call may simply be made again: interrupted, or a
@@ -85,4 +85,4 @@ void preferHugePages(void* memory, std::size_t bytes) {
 #endif
 }
 
-}  // namespace io::platform
+}  // namespace platform

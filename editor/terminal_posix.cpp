@@ -11,9 +11,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "io/terminal.h"
+#include "editor/terminal.h"
 
-namespace io::terminal {
+namespace editor::terminal {
 namespace {
 
 constexpr int kWatched[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
@@ -187,4 +187,4 @@ void EditingModes::endBy() {
 }
 // GCOVR_EXCL_STOP
 
-}  // namespace io::terminal
+}  // namespace editor::terminal

@@ -1,13 +1,13 @@
-#include "io/text_cells.h"
+#include "editor/text_cells.h"
 
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "io/utf8.h"
+#include "platform/utf8.h"
 
-namespace io::cells {
+namespace editor::cells {
 namespace {
 
 bool isC0OrDelete(char32_t c) { return c < 0x20 || c == 0x7F; }
@@ -45,7 +45,7 @@ struct Range {
 };
 
 constexpr Range kAmbiguous[] = {
-#include "io/ambiguous_widths.inc"
+#include "editor/ambiguous_widths.inc"
 };
 
 bool isAmbiguous(char32_t c) {
@@ -74,7 +74,7 @@ Uncertain uncertainWith(char32_t first, char32_t previous, char32_t joining) {
 
 // The character that begins `cluster` of `text`.
 char32_t firstOf(std::string_view text, const Cluster& cluster) {
-  return utf8::decode(text.substr(cluster.begin)).character;
+  return platform::utf8::decode(text.substr(cluster.begin)).character;
 }
 
 // A character that is a cluster of its own however it is drawn.
@@ -98,7 +98,7 @@ std::vector<Cluster> split(std::string_view text, const Drawing& drawing) {
   char32_t previous = 0;
   bool joinable = false;  // whether the last cluster may take the next character
   for (std::size_t at = 0; at < text.size();) {
-    const utf8::Decoded decoded = utf8::decode(text.substr(at));
+    const platform::utf8::Decoded decoded = platform::utf8::decode(text.substr(at));
     if (decoded.length <= 0) {
       // A byte that begins no character, or a character the text cuts off,
       // which a person typing it sees as one byte: one of its own.
@@ -198,10 +198,10 @@ void drawnCharacters(std::string_view text, const Cluster& cluster, std::vector<
   }
   const std::string_view bytes = text.substr(cluster.begin, cluster.end - cluster.begin);
   for (std::size_t at = 0; at < bytes.size();) {
-    const utf8::Decoded decoded = utf8::decode(bytes.substr(at));
+    const platform::utf8::Decoded decoded = platform::utf8::decode(bytes.substr(at));
     drawn.push_back({at, columnsOf(decoded.character)});
     at += static_cast<std::size_t>(decoded.length);
   }
 }
 
-}  // namespace io::cells
+}  // namespace editor::cells

@@ -1,11 +1,11 @@
-#include "io/edited_line.h"
+#include "editor/edited_line.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "io/text_cells.h"
+#include "editor/text_cells.h"
 
-namespace io {
+namespace editor {
 namespace {
 
 bool isBlank(std::string_view line) {
@@ -119,4 +119,4 @@ std::string EditedLine::take() {
   return line;
 }
 
-}  // namespace io
+}  // namespace editor

@@ -1,7 +1,7 @@
 // The line being typed at a terminal, and what the editing keys do to it.
 //
 // The line is bytes, kept exactly as typed (UTF-8, or any byte a terminal
-// sends); the cursor stands between two grapheme clusters (io/text_cells.h),
+// sends); the cursor stands between two grapheme clusters (editor/text_cells.h),
 // never inside one, so that moving and erasing take a letter with its
 // marks, a syllable or an emoji sequence whole. A word is a run of clusters
 // that begin with a letter, a mark or a digit.
@@ -13,8 +13,8 @@
 // memory; going back from the line being typed keeps it as the newest
 // entry, so going forward again brings it back. A line holds at most
 // kCapacity bytes: what would go past that is not taken.
-#ifndef STUDENT_REGISTER_IO_EDITED_LINE_H_
-#define STUDENT_REGISTER_IO_EDITED_LINE_H_
+#ifndef STUDENT_REGISTER_EDITOR_EDITED_LINE_H_
+#define STUDENT_REGISTER_EDITOR_EDITED_LINE_H_
 
 #include <cstddef>
 #include <deque>
@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "io/text_cells.h"
+#include "editor/text_cells.h"
 
-namespace io {
+namespace editor {
 
 class EditedLine {
  public:
@@ -83,6 +83,6 @@ class EditedLine {
   std::string newest_;
 };
 
-}  // namespace io
+}  // namespace editor
 
-#endif  // STUDENT_REGISTER_IO_EDITED_LINE_H_
+#endif  // STUDENT_REGISTER_EDITOR_EDITED_LINE_H_

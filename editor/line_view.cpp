@@ -1,9 +1,9 @@
-#include "io/line_view.h"
+#include "editor/line_view.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace io {
+namespace editor {
 namespace {
 
 void controlSequence(int count, char final, std::string& out) {
@@ -434,4 +434,4 @@ void LineView::leave(bool newLine, std::string& out) {
   if (newLine && !(cursorMoves_ && layout_.endsAtTheMargin)) out += "\r\n";
 }
 
-}  // namespace io
+}  // namespace editor

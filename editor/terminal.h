@@ -1,4 +1,4 @@
-// A POSIX terminal while a line is typed at it (io/line_editor.h): its
+// A POSIX terminal while a line is typed at it (editor/line_editor.h): its
 // modes, its width, and the signals that come meanwhile.
 //
 // For its lifetime an EditingModes takes the terminal out of its own line
@@ -19,10 +19,10 @@
 //     caller, which then endBy()s the signal: the terminal as found, and the
 //     program ended by the signal as it would have been without the editor.
 // A signal the program was started with ignored stays ignored.
-#ifndef STUDENT_REGISTER_IO_TERMINAL_H_
-#define STUDENT_REGISTER_IO_TERMINAL_H_
+#ifndef STUDENT_REGISTER_EDITOR_TERMINAL_H_
+#define STUDENT_REGISTER_EDITOR_TERMINAL_H_
 
-namespace io::terminal {
+namespace editor::terminal {
 
 // Whether the terminal can be trusted to move its cursor: TERM names a
 // terminal, and not "dumb". Nothing else of TERM is read.
@@ -75,6 +75,6 @@ class EditingModes {
   bool taken_ = false;
 };
 
-}  // namespace io::terminal
+}  // namespace editor::terminal
 
-#endif  // STUDENT_REGISTER_IO_TERMINAL_H_
+#endif  // STUDENT_REGISTER_EDITOR_TERMINAL_H_

@@ -1,9 +1,9 @@
-#include "io/console_typing.h"
+#include "platform/console_typing.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace io {
+namespace platform {
 namespace {
 
 constexpr char16_t kCtrlZ = 0x1A;
@@ -28,4 +28,4 @@ long ConsoleTyping::giveTyped(char* buffer, std::size_t size) {
   return static_cast<long>(given);
 }
 
-}  // namespace io
+}  // namespace platform

@@ -1,9 +1,9 @@
-// On Windows a console edits its lines itself, with echo (io/platform.h):
+// On Windows a console edits its lines itself, with echo (platform/platform.h):
 // no console is one this editor serves, and every console is read as it
 // comes.
-#include "io/line_editor.h"
+#include "editor/line_editor.h"
 
-namespace io {
+namespace editor {
 
 bool LineEditor::suitsTheConsole() { return false; }
 
@@ -13,4 +13,4 @@ LineEditor::Typed LineEditor::nextLine(std::string_view /*prompt*/, std::string_
   return Typed::kFailed;
 }
 
-}  // namespace io
+}  // namespace editor

@@ -1,8 +1,8 @@
-#include "io/terminal_keys.h"
+#include "editor/terminal_keys.h"
 
 #include <cstdlib>
 
-namespace io {
+namespace editor {
 namespace {
 
 bool isParameter(char32_t c) { return c >= 0x30 && c <= 0x3F; }
@@ -268,4 +268,4 @@ void EscapeSequence::mean(char final) {
   key_ = modified(numbered ? numberedKey(given.number) : cursorKey(final), modifier);
 }
 
-}  // namespace io
+}  // namespace editor

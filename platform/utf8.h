@@ -5,14 +5,14 @@
 //
 // Well-formed means what the standard allows: the shortest form of each
 // character, no surrogates (U+D800 to U+DFFF) and nothing past U+10FFFF.
-#ifndef STUDENT_REGISTER_IO_UTF8_H_
-#define STUDENT_REGISTER_IO_UTF8_H_
+#ifndef STUDENT_REGISTER_PLATFORM_UTF8_H_
+#define STUDENT_REGISTER_PLATFORM_UTF8_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace io::utf8 {
+namespace platform::utf8 {
 
 struct Decoded {
   // The bytes of the character that `bytes` begins with; 0 when `bytes` is
@@ -55,6 +55,6 @@ class ToUtf16 {
   std::string pending_;
 };
 
-}  // namespace io::utf8
+}  // namespace platform::utf8
 
-#endif  // STUDENT_REGISTER_IO_UTF8_H_
+#endif  // STUDENT_REGISTER_PLATFORM_UTF8_H_

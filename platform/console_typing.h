@@ -9,16 +9,16 @@
 //
 // Decided apart from the console's system calls, which come in as one
 // callable, so that every system can test it.
-#ifndef STUDENT_REGISTER_IO_CONSOLE_TYPING_H_
-#define STUDENT_REGISTER_IO_CONSOLE_TYPING_H_
+#ifndef STUDENT_REGISTER_PLATFORM_CONSOLE_TYPING_H_
+#define STUDENT_REGISTER_PLATFORM_CONSOLE_TYPING_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "io/utf8.h"
+#include "platform/utf8.h"
 
-namespace io {
+namespace platform {
 
 class ConsoleTyping {
  public:
@@ -49,6 +49,6 @@ class ConsoleTyping {
   bool ended_ = false;
 };
 
-}  // namespace io
+}  // namespace platform
 
-#endif  // STUDENT_REGISTER_IO_CONSOLE_TYPING_H_
+#endif  // STUDENT_REGISTER_PLATFORM_CONSOLE_TYPING_H_

@@ -1,6 +1,6 @@
-#include "io/utf8.h"
+#include "platform/utf8.h"
 
-namespace io::utf8 {
+namespace platform::utf8 {
 
 Decoded decode(std::string_view bytes) {
   constexpr Decoded kIncomplete{0, 0};
@@ -105,4 +105,4 @@ void ToUtf16::feed(std::string_view bytes, std::u16string& out) {
   pending_.erase(0, pending_.size() - rest.size());
 }
 
-}  // namespace io::utf8
+}  // namespace platform::utf8

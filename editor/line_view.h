@@ -9,11 +9,11 @@
 //     it: a character at a time, one that takes no column staying on the
 //     cell before it, so that a cluster may begin on one row and end on the
 //     next (the cursor still moves over whole clusters); a cluster the
-//     terminal draws whole (io/text_cells.h's Drawing) goes whole to the
+//     terminal draws whole (editor/text_cells.h's Drawing) goes whole to the
 //     next row where it does not fit. An edit is drawn
 //     from the first cluster it changed to the end, and
 //     the rest of the screen below is erased; what comes before it stays as
-//     drawn. Rows are moved by counting, with widths from io/text_cells.h;
+//     drawn. Rows are moved by counting, with widths from editor/text_cells.h;
 //     within a row the cursor is put in place by the terminal itself: a
 //     carriage return, then the row's text again up to the cursor, so that
 //     it lands where the terminal drew the text whatever widths the
@@ -43,8 +43,8 @@
 // The controls used otherwise are those of every terminal in use
 // (ECMA-48): CR, the cursor up and down (CUU, CUD), erase to the end of the
 // screen (ED), and for Ctrl-L the cursor home (CUP) and erase the screen.
-#ifndef STUDENT_REGISTER_IO_LINE_VIEW_H_
-#define STUDENT_REGISTER_IO_LINE_VIEW_H_
+#ifndef STUDENT_REGISTER_EDITOR_LINE_VIEW_H_
+#define STUDENT_REGISTER_EDITOR_LINE_VIEW_H_
 
 #include <cstddef>
 #include <optional>
@@ -52,10 +52,10 @@
 #include <string_view>
 #include <vector>
 
-#include "io/terminal.h"
-#include "io/text_cells.h"
+#include "editor/terminal.h"
+#include "editor/text_cells.h"
 
-namespace io {
+namespace editor {
 
 class LineView {
  public:
@@ -170,6 +170,6 @@ class LineView {
   int rowCursorColumn_ = 0;
 };
 
-}  // namespace io
+}  // namespace editor
 
-#endif  // STUDENT_REGISTER_IO_LINE_VIEW_H_
+#endif  // STUDENT_REGISTER_EDITOR_LINE_VIEW_H_

@@ -1,13 +1,13 @@
-#include "io/line_editor.h"
+#include "editor/line_editor.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
-#include "io/terminal.h"
-#include "io/utf8.h"
+#include "editor/terminal.h"
+#include "platform/utf8.h"
 
-namespace io {
+namespace editor {
 namespace {
 
 constexpr char32_t kCtrlA = 0x01, kCtrlB = 0x02, kCtrlD = 0x04, kCtrlE = 0x05, kCtrlF = 0x06,
@@ -256,7 +256,7 @@ LineEditor::Outcome LineEditor::takeKeys() {
       }
     }
     const std::string_view rest(keys_.data() + next_, end_ - next_);
-    const utf8::Decoded decoded = utf8::decode(rest);
+    const platform::utf8::Decoded decoded = platform::utf8::decode(rest);
     // A terminal sends a character's bytes together: the rest is on its way.
     if (decoded.length == 0) return Outcome::kMoreKeys;
     const bool whole = decoded.length > 0;
@@ -408,4 +408,4 @@ LineEditor::Outcome LineEditor::takeKey(EditKey key) {
   return Outcome::kMoreKeys;
 }
 
-}  // namespace io
+}  // namespace editor

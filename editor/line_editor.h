@@ -5,12 +5,12 @@
 // the input is read as it comes. Each new line is typed under the editor:
 //   - the keys are read as UTF-8 whatever the locale says, and those that
 //     come as control sequences are known by what any common terminal sends
-//     for them, whatever TERM says (io/terminal_keys.h); a sequence that
+//     for them, whatever TERM says (editor/terminal_keys.h); a sequence that
 //     means nothing to a line is dropped whole, none of its bytes typed;
 //   - what they do to the line, and the history of this run, are
-//     io/edited_line.h's; the Emacs keys the manual page lists, and nothing
+//     editor/edited_line.h's; the Emacs keys the manual page lists, and nothing
 //     else (no command line, no prefix keys, no repeat counts);
-//   - what the screen shows of the prompt and the line is io/line_view.h's,
+//   - what the screen shows of the prompt and the line is editor/line_view.h's,
 //     drawn in one write per read of keys, and again at once after a
 //     resize, Ctrl-L, and a stop and continue. After a resize, once the
 //     window has stopped changing, a terminal that can move its cursor is
@@ -18,7 +18,7 @@
 //     terminal answers, so that one that does not report costs one short
 //     wait), which tells whether it flowed its rows again; one that does not
 //     answer is not asked again. The first time the line holds a cluster
-//     of a kind terminals draw their own ways (io/text_cells.h), such a
+//     of a kind terminals draw their own ways (editor/text_cells.h), such a
 //     terminal is asked the same once it has drawn the cluster at the start
 //     of the cursor's row, and the first time, whether it joins clusters
 //     (mode 2027, after the report, so that a terminal that knows no such
@@ -35,11 +35,11 @@
 //
 // The prompt is handed to the editor, which draws it, so that it can draw
 // the line around it. The terminal is in the editor's modes only while a
-// line is typed (io/terminal.h), and as it was found at any other time,
+// line is typed (editor/terminal.h), and as it was found at any other time,
 // when Ctrl-C or Ctrl-\ ends the program too. Keys typed ahead, past the
 // end of a line, are kept for the next.
-#ifndef STUDENT_REGISTER_IO_LINE_EDITOR_H_
-#define STUDENT_REGISTER_IO_LINE_EDITOR_H_
+#ifndef STUDENT_REGISTER_EDITOR_LINE_EDITOR_H_
+#define STUDENT_REGISTER_EDITOR_LINE_EDITOR_H_
 
 #include <array>
 #include <cstddef>
@@ -47,14 +47,14 @@
 #include <string>
 #include <string_view>
 
-#include "io/edited_line.h"
-#include "io/line_view.h"
-#include "io/platform.h"
-#include "io/terminal.h"
-#include "io/terminal_keys.h"
-#include "io/text_cells.h"
+#include "editor/edited_line.h"
+#include "editor/line_view.h"
+#include "editor/terminal.h"
+#include "editor/terminal_keys.h"
+#include "editor/text_cells.h"
+#include "platform/platform.h"
 
-namespace io {
+namespace editor {
 
 class LineEditor {
  public:
@@ -133,6 +133,6 @@ class LineEditor {
   std::string taken_;
 };
 
-}  // namespace io
+}  // namespace editor
 
-#endif  // STUDENT_REGISTER_IO_LINE_EDITOR_H_
+#endif  // STUDENT_REGISTER_EDITOR_LINE_EDITOR_H_

@@ -14,16 +14,16 @@
 // so there the text typed is handed on as UTF-8 and the text shown is taken
 // as UTF-8, whatever the console's code page; Ctrl-Z at the start of a line
 // (then Enter) is the end of input there, as Ctrl-D is at a POSIX terminal.
-#ifndef STUDENT_REGISTER_IO_PLATFORM_H_
-#define STUDENT_REGISTER_IO_PLATFORM_H_
+#ifndef STUDENT_REGISTER_PLATFORM_PLATFORM_H_
+#define STUDENT_REGISTER_PLATFORM_PLATFORM_H_
 
 #include <cstddef>
 #ifdef _WIN32
-#include "io/console_typing.h"
-#include "io/utf8.h"
+#include "platform/console_typing.h"
+#include "platform/utf8.h"
 #endif
 
-namespace io::platform {
+namespace platform {
 
 // Whether `fd` is a terminal (a console) rather than a pipe or a file.
 bool isTerminal(int fd);
@@ -88,6 +88,6 @@ class ConsoleSettings {
 // nothing changes.
 void preferHugePages(void* memory, std::size_t bytes);
 
-}  // namespace io::platform
+}  // namespace platform
 
-#endif  // STUDENT_REGISTER_IO_PLATFORM_H_
+#endif  // STUDENT_REGISTER_PLATFORM_PLATFORM_H_
