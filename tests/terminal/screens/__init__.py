@@ -1,0 +1,1 @@
+"""The screens a case is judged on."""
