@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/terminal.h"
+#include "platform/platform.h"
 #include "platform/utf8.h"
 
 namespace editor {
@@ -32,19 +33,43 @@ constexpr int kWidestCluster = 8;
 constexpr std::chrono::milliseconds kAnswerWait{300};
 constexpr int kSettling = 30;
 
+// The terminal in the editor's modes for as long as a line is typed.
+class ModesForALine {
+ public:
+  explicit ModesForALine(TerminalPort& port) : port_(port), taken_(port.takeModes()) {}
+  ~ModesForALine() {
+    if (taken_) port_.giveModesBack();
+  }
+  ModesForALine(const ModesForALine&) = delete;
+  ModesForALine& operator=(const ModesForALine&) = delete;
+
+  bool taken() const { return taken_; }
+
+ private:
+  TerminalPort& port_;
+  bool taken_;
+};
+
 }  // namespace
 
 bool LineEditor::suitsTheConsole() { return platform::isTerminal(0) && platform::isTerminal(1); }
 
-LineEditor::LineEditor() : view_(terminal::cursorMoves()), asking_(terminal::cursorMoves()) {}
+LineEditor::LineEditor()
+    : console_(std::make_unique<terminal::ConsoleTerminal>()),
+      port_(console_.get()),
+      view_(port_->cursorMoves()),
+      asking_(port_->cursorMoves()) {}
+
+LineEditor::LineEditor(TerminalPort& port)
+    : port_(&port), view_(port.cursorMoves()), asking_(port.cursorMoves()) {}
 
 LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view& line) {
-  terminal::EditingModes modes(0);
+  const ModesForALine modes(*port_);
   if (!modes.taken()) return Typed::kFailed;
-  view_.begin(prompt.substr(0, kPromptCapacity - 1), modes.size(), drawing_);
+  view_.begin(prompt.substr(0, kPromptCapacity - 1), port_->size(), drawing_);
   for (;;) {
     const Outcome outcome = takeKeys();
-    const bool typedMeanwhile = measureClusters(modes);
+    const bool typedMeanwhile = measureClusters();
     view_.show(line_.text(), line_.cursor(), drawing_);
     // What the line had no room for rings the bell, once for a read.
     if (full_) drawing_ += '\a';
@@ -69,8 +94,8 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
     // Signals are answered while the editor waits, between two keys; keys
     // typed while the terminal was measured are taken first.
     for (bool waiting = !typedMeanwhile; waiting;) {
-      switch (modes.wait()) {
-        case terminal::EditingModes::Event::kKeys: {
+      switch (port_->wait()) {
+        case TerminalPort::Event::kKeys: {
           long got = 0;
           if (!readKeys(got)) {
             view_.leave(false, drawing_);
@@ -80,34 +105,34 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
           waiting = false;
           break;
         }
-        case terminal::EditingModes::Event::kResized: {
+        case TerminalPort::Event::kResized: {
           // Once the window has stopped changing, the terminal may say
           // where its cursor now is.
-          while (modes.resizedAgainWithin(kSettling)) {
+          while (port_->resizedAgainWithin(kSettling)) {
           }
           Answers answers;
-          ask(modes, std::string(kWhereIsTheCursor) += kWhatTerminal, answers);
-          view_.resize(modes.size(), answers.column, drawing_);
+          ask(std::string(kWhereIsTheCursor) += kWhatTerminal, answers);
+          view_.resize(port_->size(), answers.column, drawing_);
           // Keys typed while the answer was awaited are taken now.
           waiting = next_ == end_;
           break;
         }
-        case terminal::EditingModes::Event::kContinued:
-          view_.drawAgainHere(modes.size(), drawing_);
+        case TerminalPort::Event::kContinued:
+          view_.drawAgainHere(port_->size(), drawing_);
           break;
-        case terminal::EditingModes::Event::kStopAsked:
+        case TerminalPort::Event::kStopAsked:
           // The shell's words go below the line, and it comes back whole.
           view_.leave(false, drawing_);
           send();
-          modes.stop();
-          view_.drawAgainHere(modes.size(), drawing_);
+          port_->stop();
+          view_.drawAgainHere(port_->size(), drawing_);
           break;
         // The program ends by its signal here, before a count of coverage
         // is written. GCOVR_EXCL_START
-        case terminal::EditingModes::Event::kEndAsked:
+        case TerminalPort::Event::kEndAsked:
           view_.leave(false, drawing_);
           send();
-          modes.endBy();
+          port_->endBy();
           // GCOVR_EXCL_STOP
       }
       if (!send()) return Typed::kFailed;
@@ -115,10 +140,9 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
   }
 }
 
-bool LineEditor::ask(const terminal::EditingModes& modes, std::string_view questions,
-                     Answers& answers) {
+bool LineEditor::ask(std::string_view questions, Answers& answers) {
   // A question a terminal that cannot move its cursor may not know.
-  if (!asking_ || !send() || !screen_.writeAll(questions.data(), questions.size())) {
+  if (!asking_ || !send() || !port_->writeAll(questions.data(), questions.size())) {
     return false;
   }
   const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
@@ -126,7 +150,7 @@ bool LineEditor::ask(const terminal::EditingModes& modes, std::string_view quest
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     long got = 0;
-    if (left.count() <= 0 || !modes.readableWithin(static_cast<int>(left.count())) ||
+    if (left.count() <= 0 || !port_->readableWithin(static_cast<int>(left.count())) ||
         !readKeys(got)) {
       // No answer in time: never asked again. What comes late is dropped
       // whole, as a reply no question is open for.
@@ -185,7 +209,7 @@ bool LineEditor::takeReplies(Answers& answers) {
   return false;
 }
 
-bool LineEditor::measureClusters(const terminal::EditingModes& modes) {
+bool LineEditor::measureClusters() {
   const std::size_t keysBefore = end_ - next_;
   bool measuring = false;
   for (;;) {
@@ -193,7 +217,7 @@ bool LineEditor::measureClusters(const terminal::EditingModes& modes) {
     if (!asking_ || unknown == 0) break;
     const std::optional<cells::Cluster> sample = cells::firstUncertain(line_.text(), unknown);
     // Measured from the row's start, where it must fit.
-    if (!sample || sample->width + 1 >= modes.size().columns) break;
+    if (!sample || sample->width + 1 >= port_->size().columns) break;
     measuring = true;
     std::string questions = "\r";
     questions.append(line_.text(), sample->begin, sample->end - sample->begin);
@@ -203,7 +227,7 @@ bool LineEditor::measureClusters(const terminal::EditingModes& modes) {
     if (!modeAsked_) questions += kDoYouJoinClusters;
     questions += kWhatTerminal;
     Answers answers;
-    if (!ask(modes, questions, answers)) break;
+    if (!ask(questions, answers)) break;
     measured_ |= cells::bitOf(sample->uncertain);
     const int columns = *answers.column;
     // Drawn whole where the terminal took other columns than its
@@ -219,7 +243,7 @@ bool LineEditor::measureClusters(const terminal::EditingModes& modes) {
 }
 
 bool LineEditor::send() {
-  const bool sent = drawing_.empty() || screen_.writeAll(drawing_.data(), drawing_.size());
+  const bool sent = drawing_.empty() || port_->writeAll(drawing_.data(), drawing_.size());
   drawing_.clear();
   return sent;
 }
@@ -229,7 +253,7 @@ bool LineEditor::readKeys(long& got) {
   std::memmove(keys_.data(), keys_.data() + next_, end_ - next_);
   end_ -= next_;
   next_ = 0;
-  got = terminal_.readSome(keys_.data() + end_, keys_.size() - end_);
+  got = port_->readSome(keys_.data() + end_, keys_.size() - end_);
   if (got <= 0) return false;
   end_ += static_cast<std::size_t>(got);
   return true;

@@ -43,16 +43,16 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "editor/edited_line.h"
 #include "editor/line_view.h"
-#include "editor/terminal.h"
 #include "editor/terminal_keys.h"
+#include "editor/terminal_port.h"
 #include "editor/text_cells.h"
-#include "platform/platform.h"
 
 namespace editor {
 
@@ -64,7 +64,10 @@ class LineEditor {
   // The longest prompt the editor is handed; the program's are far shorter.
   static constexpr std::size_t kPromptCapacity = 256;
 
+  // At the program's terminal, standard input and output.
   LineEditor();
+  // At the terminal on the other side of `port`, which must outlive it.
+  explicit LineEditor(TerminalPort& port);
 
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
@@ -98,19 +101,20 @@ class LineEditor {
   // answers; false from a terminal that does not say where its cursor is,
   // which is never asked again. Keys typed meanwhile are kept for
   // takeKeys().
-  bool ask(const terminal::EditingModes& modes, std::string_view questions, Answers& answers);
+  bool ask(std::string_view questions, Answers& answers);
   // Takes the terminal's replies out of the keys read; true once the last
   // has come.
   bool takeReplies(Answers& answers);
   // Measures how the terminal draws each kind of uncertain cluster in the
   // line that it has not yet been seen to draw, and draws the line again
   // over the row a measure wrote on; true when keys were typed meanwhile.
-  bool measureClusters(const terminal::EditingModes& modes);
+  bool measureClusters();
   // Sends what is drawn; false once the screen cannot be written.
   bool send();
 
-  platform::Input terminal_{0};
-  platform::Output screen_{1};
+  // The program's own terminal, where no other port was given.
+  std::unique_ptr<TerminalPort> console_;
+  TerminalPort* port_;
   EscapeSequence sequence_;
   EditedLine line_;
   LineView view_;

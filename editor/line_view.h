@@ -52,7 +52,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/terminal.h"
+#include "editor/terminal_port.h"
 #include "editor/text_cells.h"
 
 namespace editor {

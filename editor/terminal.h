@@ -22,17 +22,17 @@
 #ifndef STUDENT_REGISTER_EDITOR_TERMINAL_H_
 #define STUDENT_REGISTER_EDITOR_TERMINAL_H_
 
+#include <cstddef>
+#include <optional>
+
+#include "editor/terminal_port.h"
+#include "platform/platform.h"
+
 namespace editor::terminal {
 
 // Whether the terminal can be trusted to move its cursor: TERM names a
 // terminal, and not "dumb". Nothing else of TERM is read.
 bool cursorMoves();
-
-// A terminal's window.
-struct Size {
-  int columns;
-  int rows;
-};
 
 class EditingModes {
  public:
@@ -49,7 +49,7 @@ class EditingModes {
   // say).
   Size size() const;
 
-  enum class Event { kKeys, kResized, kContinued, kStopAsked, kEndAsked };
+  using Event = TerminalPort::Event;
   // Waits until a key is there to read or a signal has come.
   Event wait();
 
@@ -73,6 +73,34 @@ class EditingModes {
   // back when the modes go.
   bool signalsHeld_ = false;
   bool taken_ = false;
+};
+
+// The program's terminal, standard input and output, as the line editor's
+// port: its modes an EditingModes for each line.
+class ConsoleTerminal final : public TerminalPort {
+ public:
+  bool cursorMoves() const override { return terminal::cursorMoves(); }
+  bool takeModes() override;
+  void giveModesBack() override { modes_.reset(); }
+
+  long readSome(char* buffer, std::size_t size) override { return input_.readSome(buffer, size); }
+  bool writeAll(const char* data, std::size_t size) override {
+    return output_.writeAll(data, size);
+  }
+  Size size() const override { return modes_->size(); }
+
+  Event wait() override { return modes_->wait(); }
+  bool resizedAgainWithin(int milliseconds) override {
+    return modes_->resizedAgainWithin(milliseconds);
+  }
+  bool readableWithin(int milliseconds) override { return modes_->readableWithin(milliseconds); }
+  void stop() override { modes_->stop(); }
+  [[noreturn]] void endBy() override { modes_->endBy(); }
+
+ private:
+  platform::Input input_{0};
+  platform::Output output_{1};
+  std::optional<EditingModes> modes_;
 };
 
 }  // namespace editor::terminal

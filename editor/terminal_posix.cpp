@@ -174,6 +174,13 @@ void EditingModes::stop() {
   takeModes();
 }
 
+bool ConsoleTerminal::takeModes() {
+  modes_.emplace(0);
+  if (modes_->taken()) return true;
+  modes_.reset();
+  return false;
+}
+
 // The program ends here by its signal, so no count of these lines is ever
 // written for coverage; the terminal tests of Ctrl-C and Ctrl-\ run them.
 // GCOVR_EXCL_START

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "tests/brief.h"
 
 namespace {
@@ -56,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ClusterTable,
                              // Wide characters, an emoji sequence joined by ZWJ, a flag.
                              ClusterCase{"李🙂", {"李", "🙂"}, {2, 2}},
                              ClusterCase{"👨‍👩‍👧", {"👨‍👩‍👧"}, {6}},
-                             ClusterCase{"🇫🇷🇩🇪", {"🇫🇷", "🇩🇪"}, {2, 2}}));
+                             ClusterCase{"🇫🇷🇩🇪", {"🇫🇷", "🇩🇪"}, {2, 2}},
+                             // After a flag and a control character or a stray byte, the
+                             // indicators pair anew: a flag, then a lone letter.
+                             ClusterCase{"🇫🇷\x01🇫🇷🇩", {"🇫🇷", "\x01", "🇫🇷", "🇩"}, {2, 2, 2, 1}},
+                             ClusterCase{"🇫🇷\xff🇫🇷🇩", {"🇫🇷", "\xff", "🇫🇷", "🇩"}, {2, 1, 2, 1}}));
 
 TEST(ClusterTable, WhatCannotBeShownAsItIsIsAClusterOfItsOwn) {
   // ESC, DEL, the first and a later C1 control, a Tab, a stray byte and one
@@ -183,13 +190,33 @@ TEST(UncertainClusters, KindsAndTheFirstOfThoseAsked) {
            {"И", Uncertain::kAmbiguous},
            {"±", Uncertain::kAmbiguous},
            {"é\u0301", Uncertain::kAmbiguous},
+           // The first and the last of ranges of Unicode's table, and ranges of one: ¡, Æ,
+           // è..ê, °..´, Α..Ρ, А..я, Ё, ё; not the characters just outside them.
+           {"¡", Uncertain::kAmbiguous},
+           {"Æ", Uncertain::kAmbiguous},
+           {"è", Uncertain::kAmbiguous},
+           {"ê", Uncertain::kAmbiguous},
+           {"°", Uncertain::kAmbiguous},
+           {"´", Uncertain::kAmbiguous},
+           {"Α", Uncertain::kAmbiguous},
+           {"Ρ", Uncertain::kAmbiguous},
+           {"А", Uncertain::kAmbiguous},
+           {"я", Uncertain::kAmbiguous},
+           {"Ё", Uncertain::kAmbiguous},
+           {"ё", Uncertain::kAmbiguous},
+           {"¢", Uncertain::kNone},
+           {"ѐ", Uncertain::kNone},
+           {"ђ", Uncertain::kNone},
            {"ä", Uncertain::kNone},
            {"e\u0301", Uncertain::kNone},
            {"a", Uncertain::kNone},
            {"🇫🇷", Uncertain::kFlag},
            {"❤️", Uncertain::kPresented},
            {"1️", Uncertain::kPresented},
+           // Every skin tone, the lightest to the darkest.
+           {"👍🏻", Uncertain::kToned},
            {"👍🏽", Uncertain::kToned},
+           {"👍🏿", Uncertain::kToned},
            {"👨‍👩‍👧", Uncertain::kJoined},
            {"👨🏽‍👧", Uncertain::kJoined},
            // No emoji before the joiner or the tone, a lone regional indicator, a lone tone.
@@ -200,6 +227,12 @@ TEST(UncertainClusters, KindsAndTheFirstOfThoseAsked) {
        }) {
     const std::vector<editor::cells::Cluster> clusters = editor::cells::split(row.text);
     EXPECT_EQ(clusters.front().uncertain, row.kind) << brief(row.text);
+    // Alone in a line, a cluster of an uncertain kind is the first found of its kind.
+    if (row.kind == Uncertain::kNone) continue;
+    const std::optional<editor::cells::Cluster> found =
+        editor::cells::firstUncertain(row.text, editor::cells::bitOf(row.kind));
+    EXPECT_TRUE(found && found->begin == 0 && found->end == clusters.front().end)
+        << brief(row.text);
   }
   const std::string line = "ab🇫🇷c👨‍👩‍👧d🇩🇪";
   const auto first = [&line](unsigned kinds) {
@@ -214,6 +247,40 @@ TEST(UncertainClusters, KindsAndTheFirstOfThoseAsked) {
             5U);
   EXPECT_EQ(editor::cells::firstUncertain("plain ä 李 text", editor::cells::kEveryUncertainKind),
             std::nullopt);
+}
+
+// Every character of one column that Unicode's own table (Debian's
+// unicode-data, of the version utf8proc is built for) calls of East Asian
+// Ambiguous width is of the ambiguous kind, and no other character is: the
+// program's table read against the data, every range whole.
+TEST(UncertainClusters, AmbiguousAsUnicodesDataHasIt) {
+  std::ifstream data(STUDENT_REGISTER_EAST_ASIAN_WIDTH);
+  ASSERT_TRUE(data) << STUDENT_REGISTER_EAST_ASIAN_WIDTH << " cannot be read";
+  std::vector<bool> ambiguous(0x110000, false);
+  for (std::string line; std::getline(data, line);) {
+    unsigned long first = 0;
+    unsigned long last = 0;
+    char width[3] = {};
+    if (std::sscanf(line.c_str(), "%lx..%lx ; %2s", &first, &last, width) != 3) {
+      if (std::sscanf(line.c_str(), "%lx ; %2s", &first, width) != 2) continue;
+      last = first;
+    }
+    if (std::string(width) != "A") continue;
+    for (unsigned long c = first; c <= last && c < ambiguous.size(); ++c) ambiguous[c] = true;
+  }
+  int wrong = 0;
+  std::ostringstream first;
+  for (char32_t c = 0xA0; c < 0x110000; ++c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || editor::cells::columnsOf(c) != 1) continue;
+    std::string text;
+    platform::utf8::append(c, text);
+    const bool found = editor::cells::split(text).front().uncertain == Uncertain::kAmbiguous;
+    if (found != ambiguous[c] && wrong++ < 5) {
+      first << " U+" << std::hex << static_cast<unsigned long>(c)
+            << (found ? " (not in the data)" : "");
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "taken otherwise than the data has them:" << first.str();
 }
 
 }  // namespace

@@ -1,0 +1,425 @@
+// The line editor typed at on a terminal that libvterm draws
+// (tests/vterm_terminal.h): after each step the screen shows the prompt and
+// the line as the same text printed plain on a clean screen would, the
+// cursor where a character typed next would go, and the line taken at Enter
+// is the one shown; what the terminal answers, or does not, decides what the
+// editor asks and how it draws.
+#include "editor/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/brief.h"
+#include "tests/vterm_terminal.h"
+
+namespace {
+
+using TermSize = editor::TerminalPort::Size;
+using Place = VtermTerminal::Place;
+
+constexpr std::string_view kNamePrompt = "Name: ";
+constexpr std::string_view kHomeKey = "\x01";
+constexpr std::string_view kEndKey = "\x05";
+constexpr std::string_view kLeftKey = "\x1b[D";
+constexpr std::string_view kAskedWhere = "\x1b[6n";
+// U+E000, a character of one column that no test types.
+constexpr std::string_view kProbe = "\xEE\x80\x80";
+
+}  // namespace
+
+// Where the cursor stands, for a failure's message (found by GoogleTest in
+// the class's own namespace).
+inline void PrintTo(const VtermTerminal::Place& place, std::ostream* os) {
+  *os << place.row << ";" << place.column;
+}
+
+namespace {
+
+// What a clean screen `columns` wide shows of `text` printed plain, and
+// where a character of one column typed after its first `upTo` bytes goes.
+struct PrintedPlain {
+  std::vector<std::string> rows;
+  Place next;
+};
+
+PrintedPlain printedPlain(int columns, std::string_view text, std::size_t upTo) {
+  VtermTerminal before(columns, 60);
+  before.draw(text.substr(0, upTo));
+  const Place at = before.cursor();
+  before.draw(kProbe);
+  const Place next = before.cellAt(at) == kProbe ? at : Place{at.row + 1, 0};
+  VtermTerminal whole(columns, 60);
+  whole.draw(text);
+  std::vector<std::string> rows = whole.rows();
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return {rows, next};
+}
+
+// Whether the screen shows from `promptRow` on `prompt` and `line` as they
+// stand printed plain, nothing below, and the cursor before byte `cursor`
+// of the line.
+testing::AssertionResult showsTheLine(const VtermTerminal& terminal, int promptRow,
+                                      std::string_view prompt, std::string_view line,
+                                      std::size_t cursor) {
+  std::string text(prompt);
+  text += line;
+  const PrintedPlain plain = printedPlain(terminal.size().columns, text, prompt.size() + cursor);
+  const std::vector<std::string> rows = terminal.rows();
+  for (std::size_t k = 0; k + promptRow < rows.size(); ++k) {
+    const std::string wanted = k < plain.rows.size() ? plain.rows[k] : "";
+    if (rows[k + promptRow] != wanted) {
+      return testing::AssertionFailure()
+             << "row " << k + promptRow << ": " << brief(rows[k + promptRow]) << ", wanted "
+             << brief(wanted);
+    }
+  }
+  const Place wanted{plain.next.row + promptRow, plain.next.column};
+  if (!(terminal.cursor() == wanted)) {
+    return testing::AssertionFailure()
+           << "cursor at " << terminal.cursor().row << ";" << terminal.cursor().column
+           << ", wanted " << wanted.row << ";" << wanted.column;
+  }
+  return testing::AssertionSuccess();
+}
+
+// The line `editor` takes, without its line feed; "<end>" at the end of
+// input.
+std::string lineTaken(editor::LineEditor& editor, std::string_view prompt = kNamePrompt) {
+  std::string_view line;
+  switch (editor.nextLine(prompt, line)) {
+    case editor::LineEditor::Typed::kLine:
+      return std::string(line.substr(0, line.size() - 1));
+    case editor::LineEditor::Typed::kEnd:
+      return "<end>";
+    case editor::LineEditor::Typed::kFailed:
+      break;
+  }
+  return "<failed>";
+}
+
+// A name in any script, typed then looked at before Enter: shown as
+// printed, the cursor after it, and taken as typed.
+class NameTyped : public testing::TestWithParam<std::string> {};
+
+TEST_P(NameTyped, ShownAsPrintedAndTakenAsTyped) {
+  const std::string& name = GetParam();
+  VtermTerminal terminal(40, 10);
+  editor::LineEditor editor(terminal);
+  terminal.type(name);
+  terminal.then([&name](VtermTerminal& t) {
+    EXPECT_TRUE(showsTheLine(t, 0, kNamePrompt, name, name.size()));
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, NameTyped,
+                         testing::Values("Zoë", "李", "🙂", "🇫🇷", "👨‍👩‍👧", "हिन्दी",
+                                         "สมศรี", "مُحَمَّد", "e\u0301", "Ann\tLee",
+                                         // Past the margin, wide characters and all.
+                                         std::string(30, 'a') + "李李李李李李李",
+                                         // U+00A0, a no-break space: a character like any.
+                                         "a\u00a0b"));
+
+// What the terminal says of mode 2027 (whether it joins clusters): set (1)
+// or set for good (3), and the editor lays each cluster out whole; anything
+// else, and a character at a time. A Devanagari syllable that begins in the
+// last column shows which: whole, it stands on the next row, where Left
+// before it takes the cursor; a character at a time, it begins in that
+// column.
+struct JoinsClustersCase {
+  int state;
+  bool whole;
+};
+
+void PrintTo(const JoinsClustersCase& c, std::ostream* os) { *os << "state " << c.state; }
+
+class ModeAnswered : public testing::TestWithParam<JoinsClustersCase> {};
+
+TEST_P(ModeAnswered, ClustersDrawnAsTheTerminalSays) {
+  VtermTerminal terminal(20, 6);
+  terminal.joinsClusters = GetParam().state;
+  editor::LineEditor editor(terminal);
+  // A flag has the terminal measured, and asked of the mode.
+  const std::string line = "🇫🇷" + std::string(11, 'x') + "कि";
+  terminal.type(line);
+  terminal.then([](VtermTerminal& t) {
+    EXPECT_EQ(t.count("\x1b[?2027$p"), 1);
+    t.type(kLeftKey);
+  });
+  const Place beforeTheSyllable = GetParam().whole ? Place{1, 0} : Place{0, 19};
+  terminal.then([beforeTheSyllable](VtermTerminal& t) {
+    EXPECT_EQ(t.cursor(), beforeTheSyllable);
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ModeAnswered,
+                         testing::Values(JoinsClustersCase{0, false}, JoinsClustersCase{1, true},
+                                         JoinsClustersCase{2, false}, JoinsClustersCase{3, true},
+                                         JoinsClustersCase{4, false}));
+
+// Asked where its cursor is after a resize: a terminal that answers is
+// asked again at the next, one that answers only what it is (DA) or nothing
+// is never asked again.
+struct AnsweringCase {
+  VtermTerminal::Answers answers;
+  int asked;
+};
+
+void PrintTo(const AnsweringCase& c, std::ostream* os) {
+  *os << "answers " << static_cast<int>(c.answers);
+}
+
+class ResizedThrice : public testing::TestWithParam<AnsweringCase> {};
+
+TEST_P(ResizedThrice, AskedWhileItAnswers) {
+  VtermTerminal terminal(40, 10);
+  terminal.answers = GetParam().answers;
+  editor::LineEditor editor(terminal);
+  terminal.type("abc");
+  for (const int columns : {30, 50, 35}) {
+    terminal.then([columns](VtermTerminal& t) { t.resize({{columns, 10}}); });
+  }
+  terminal.then([](VtermTerminal& t) {
+    EXPECT_TRUE(showsTheLine(t, 0, kNamePrompt, "abc", 3));
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), "abc");
+  EXPECT_EQ(terminal.count(kAskedWhere), GetParam().asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ResizedThrice,
+                         testing::Values(AnsweringCase{VtermTerminal::Answers::kAll, 3},
+                                         AnsweringCase{VtermTerminal::Answers::kAttributesOnly, 1},
+                                         AnsweringCase{VtermTerminal::Answers::kNone, 1}));
+
+TEST(LineEditorAtATerminal, AStormOfResizesIsAskedAboutOnceItIsOver) {
+  VtermTerminal terminal(40, 10);
+  editor::LineEditor editor(terminal);
+  terminal.type(std::string(50, 'w'));
+  terminal.then([](VtermTerminal& t) { t.resize({{35, 10}, {30, 10}, {26, 10}, {22, 10}}); });
+  terminal.then([](VtermTerminal& t) {
+    EXPECT_EQ(t.count(kAskedWhere), 1);
+    EXPECT_TRUE(showsTheLine(t, 0, kNamePrompt, std::string(50, 'w'), 50));
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), std::string(50, 'w'));
+}
+
+TEST(LineEditorAtATerminal, AFullLineRingsOnceForTheKeyItHasNoRoomFor) {
+  VtermTerminal terminal(80, 10);
+  editor::LineEditor editor(terminal);
+  const std::string full(65536, 'f');
+  terminal.type(full);
+  terminal.then([](VtermTerminal& t) { t.type("x"); });
+  // Room again after an erase: these keys fit, and ring nothing.
+  terminal.then([](VtermTerminal& t) { t.type("\x7f"); });
+  terminal.then([](VtermTerminal& t) { t.type("y"); });
+  terminal.then([](VtermTerminal& t) { t.type("\r"); });
+  EXPECT_TRUE(lineTaken(editor) == std::string(65535, 'f') + "y");
+  EXPECT_EQ(terminal.count("\a"), 1);
+}
+
+// The first time a line holds a cluster of a kind terminals draw their own
+// ways, the terminal is asked how it draws one, even when the line holds
+// nothing else; libvterm draws a thumb with a skin tone in four columns,
+// as its characters are, which is what the line is then drawn with.
+class UncertainAlone : public testing::TestWithParam<std::string> {};
+
+TEST_P(UncertainAlone, MeasuredAndDrawnAsMeasured) {
+  const std::string& cluster = GetParam();
+  VtermTerminal terminal(40, 10);
+  editor::LineEditor editor(terminal);
+  terminal.type(cluster);
+  terminal.then([&cluster](VtermTerminal& t) {
+    EXPECT_EQ(t.count("\r" + cluster + std::string(kAskedWhere)), 1);
+    EXPECT_TRUE(showsTheLine(t, 0, kNamePrompt, cluster, cluster.size()));
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), cluster);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UncertainAlone,
+                         testing::Values("é", "🇫🇷", "❤️", "👍🏽", "👍🏻", "👍🏿",
+                                         "👨‍👩‍👧"));
+
+// Measured with the cursor on the second row of a wrapped line: drawn again
+// from the line's first row.
+TEST(LineEditorAtATerminal, MeasuredOnALaterRowDrawnFromTheFirst) {
+  VtermTerminal terminal(30, 10);
+  terminal.draw("above\r\n");
+  editor::LineEditor editor(terminal);
+  const std::string start(40, 'm');
+  terminal.type(start);
+  terminal.then([](VtermTerminal& t) { t.type("🇫🇷z"); });
+  terminal.then([&start](VtermTerminal& t) {
+    EXPECT_EQ(t.rowText(0), "above");
+    EXPECT_TRUE(showsTheLine(t, 1, kNamePrompt, start + "🇫🇷z", start.size() + 9));
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), start + "🇫🇷z");
+}
+
+// Narrowed with the cursor past the new width, at a terminal that keeps its
+// rows and so holds its cursor at the new margin, where a terminal that
+// flowed the line again would have it in the same column: the report
+// cannot tell the two apart, and nothing above the line is erased.
+TEST(LineEditorAtATerminal, NarrowedWithTheCursorPastTheNewWidth) {
+  VtermTerminal terminal(100, 10);
+  terminal.draw("above\r\n");
+  editor::LineEditor editor(terminal);
+  // The cursor at column 59; at 30 columns the line flowed again would have
+  // it at 29 too.
+  const std::string line(53, 'k');
+  terminal.type(line);
+  terminal.then([](VtermTerminal& t) { t.resize({{30, 10}}); });
+  terminal.then([&line](VtermTerminal& t) {
+    EXPECT_EQ(t.rowText(0), "above");
+    EXPECT_TRUE(showsTheLine(t, 1, kNamePrompt, line, line.size()));
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), line);
+}
+
+// The row a line taller than the window, or one at a terminal that cannot
+// move its cursor, is shown on: its last column free; the text around the
+// cursor, each cell where the line's own columns put it; '<' at the start
+// and '>' at the end where text is cut off, and a wide character a mark
+// cuts shown as a space.
+testing::AssertionResult showsOnOneRow(const VtermTerminal& terminal, std::string_view prompt,
+                                       std::string_view line, std::size_t cursor) {
+  std::string text(prompt);
+  text += line;
+  // The line's own columns: on a row without end.
+  VtermTerminal endless(1000, 1);
+  endless.draw(text.substr(0, prompt.size() + cursor));
+  const int at = endless.cursor().column;
+  endless.draw(text.substr(prompt.size() + cursor));
+  const int total = endless.cursor().column;
+  const int room = terminal.size().columns - 1;
+  const Place shown = terminal.cursor();
+  const int from = at - shown.column;
+  const bool cutBefore = from > 0;
+  const bool cutAfter = total - from > room;
+  const int end = from + room - (cutAfter ? 1 : 0);
+  std::string wanted = cutBefore ? "<" : "";
+  for (int column = from + (cutBefore ? 1 : 0); column < end;) {
+    const std::string cell = endless.cellAt({0, column});
+    const int width = std::max(endless.widthAt({0, column}), 1);
+    const bool secondHalf = column > 0 && cell.empty() && endless.widthAt({0, column - 1}) == 2 &&
+                            !endless.cellAt({0, column - 1}).empty();
+    if (cell.empty() || secondHalf || column + width > end) {
+      wanted += ' ';
+      ++column;
+    } else {
+      wanted += cell;
+      column += width;
+    }
+  }
+  if (cutAfter) wanted += '>';
+  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+  const std::string row = terminal.rowText(shown.row);
+  if (row != wanted) {
+    return testing::AssertionFailure() << "the row " << brief(row) << ", wanted " << brief(wanted)
+                                       << " (from column " << from << ")";
+  }
+  if (from < 0 || from > at || at - from > room) {
+    return testing::AssertionFailure() << "the cursor out of view: column " << shown.column;
+  }
+  for (int row = shown.row + 1; row < terminal.size().rows; ++row) {
+    if (!terminal.rowText(row).empty()) return testing::AssertionFailure() << "a row below";
+  }
+  return testing::AssertionSuccess();
+}
+
+// At a terminal that cannot move its cursor, a wrapped line edited at Home
+// goes on one row; cut and typed again to fill that row's room exactly, it
+// shows whole, with no mark and no scroll.
+TEST(OneRow, ALineThatJustFitsItsRoomShowsWhole) {
+  VtermTerminal terminal(20, 6, false);
+  editor::LineEditor editor(terminal);
+  terminal.type(std::string(16, 'w'));
+  terminal.then([](VtermTerminal& t) { t.type(kHomeKey); });
+  terminal.then([](VtermTerminal& t) { t.type("\x0b"); });
+  const std::string fits(13, 'f');
+  terminal.then([&fits](VtermTerminal& t) {
+    EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, "", 0));
+    t.type(fits);
+  });
+  terminal.then([&fits](VtermTerminal& t) {
+    EXPECT_EQ(t.rowText(t.cursor().row), std::string(kNamePrompt) + fits);
+    EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, fits, fits.size()));
+    t.type(kHomeKey);
+  });
+  terminal.then([&fits](VtermTerminal& t) {
+    EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, fits, 0));
+    t.type(kEndKey);
+  });
+  terminal.then([&fits](VtermTerminal& t) {
+    EXPECT_EQ(t.rowText(t.cursor().row), std::string(kNamePrompt) + fits);
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), fits);
+}
+
+// A line that filled its only row, edited at its start so that it wraps:
+// shown on that row, nothing of its old end left in the free column.
+TEST(OneRow, TakesOverTheRowOfAFullLineWithNothingLeft) {
+  VtermTerminal terminal(20, 6, false);
+  editor::LineEditor editor(terminal);
+  const std::string line(14, 'n');
+  terminal.type(line);
+  terminal.then([](VtermTerminal& t) { t.type(kHomeKey); });
+  terminal.then([](VtermTerminal& t) { t.type("X"); });
+  terminal.then([&line](VtermTerminal& t) {
+    EXPECT_EQ(t.cursor().row, 0);
+    EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, "X" + line, 1));
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), "X" + line);
+}
+
+// A line taller than the window, the cursor moved back over it a key at a
+// time: at each step the row shows the text around the cursor where the
+// line's own columns put it, a Tab to the line's own next stop, and a wide
+// character under '<' as a space.
+class OneRowWalk : public testing::TestWithParam<std::string> {};
+
+TEST_P(OneRowWalk, EveryStepShowsTheTextAroundTheCursor) {
+  const std::string& line = GetParam();
+  VtermTerminal terminal(21, 2);
+  editor::LineEditor editor(terminal);
+  terminal.type(line);
+  std::size_t cursor = line.size();
+  const std::vector<editor::cells::Cluster> clusters = editor::cells::split(line);
+  for (std::size_t k = clusters.size(); k-- > 0;) {
+    terminal.then([&line, cursor](VtermTerminal& t) {
+      EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, line, cursor)) << "cursor at byte " << cursor;
+      t.type(kLeftKey);
+    });
+    cursor = clusters[k].begin;
+  }
+  terminal.then([&line](VtermTerminal& t) {
+    EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, line, 0));
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, OneRowWalk,
+                         testing::Values(
+                             std::string(19, 'a') + "\tX" + std::string(30, 'b'),
+                             [] {
+                               std::string wide;
+                               for (int k = 0; k < 30; ++k) wide += "李";
+                               return wide;
+                             }(),
+                             "z" + std::string(40, 'c') + "李李李李李李李李李李"));
+
+}  // namespace
