@@ -41,13 +41,37 @@ bool blocksRunDry = false;
 enum class Kind : std::uint32_t { kScalar = 0x5ca1a7, kArray = 0xa77a7, kAligned = 0xa119ed };
 struct alignas(std::max_align_t) Header {
   Kind kind;
-  void* whole;  // what malloc gave
+  std::size_t alignment;  // asked for, of an aligned block
+  void* whole;            // what malloc gave
 };
 struct Ledger {
   long out = 0;
   long mismatches = 0;
 };
 Ledger ledger;
+
+// The aligned blocks given out, in order, and the memory the register asked
+// to be kept on huge pages: logs of fixed size, as what an allocation logs
+// must not allocate.
+struct Logged {
+  const void* at;
+  std::size_t bytes;
+  std::size_t alignment;
+};
+template <std::size_t kSize>
+struct Log {
+  std::array<Logged, kSize> entries{};
+  std::size_t count = 0;
+  void add(const Logged& entry) {
+    if (count < kSize) entries[count] = entry;
+    ++count;
+  }
+  std::vector<Logged> all() const {
+    return {entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(std::min(count, kSize))};
+  }
+};
+Log<4096> alignedBlocks;
+Log<4096> advised;
 
 bool mayAllocate(Kind kind) {
   if (allocationsLeft == 0 || (blocksRunDry && kind == Kind::kAligned)) return false;
@@ -64,18 +88,20 @@ void* allocate(std::size_t size, Kind kind, std::size_t alignment = alignof(Head
   if (whole == nullptr) return nullptr;
   const auto first = reinterpret_cast<std::uintptr_t>(whole) + sizeof(Header);
   auto* block = reinterpret_cast<char*>((first + alignment - 1) / alignment * alignment);
-  new (block - sizeof(Header)) Header{kind, whole};
+  new (block - sizeof(Header)) Header{kind, alignment, whole};
   ++ledger.out;
+  if (kind == Kind::kAligned) alignedBlocks.add({block, size, alignment});
   return block;
 }
 
 // Out of line, so that the compiler does not take a replaced delete for a
 // mismatch of malloc and delete.
-[[gnu::noinline]] void deallocate(void* memory, Kind kind) {
+// An aligned block must be given back with the alignment it was given with.
+[[gnu::noinline]] void deallocate(void* memory, Kind kind, std::size_t alignment = 0) {
   if (memory == nullptr) return;
   const Header* header =
       reinterpret_cast<const Header*>(static_cast<char*>(memory) - sizeof(Header));
-  if (header->kind != kind) {
+  if (header->kind != kind || (kind == Kind::kAligned && header->alignment != alignment)) {
     ++ledger.mismatches;
     return;
   }
@@ -125,12 +151,22 @@ void* operator new(std::size_t size, std::align_val_t alignment, const std::noth
 void* operator new(std::size_t size, std::align_val_t alignment) {
   return orThrow(allocate(size, Kind::kAligned, static_cast<std::size_t>(alignment)));
 }
-void operator delete(void* memory, std::align_val_t) noexcept {
-  deallocate(memory, Kind::kAligned);
+void operator delete(void* memory, std::align_val_t alignment) noexcept {
+  deallocate(memory, Kind::kAligned, static_cast<std::size_t>(alignment));
 }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-  deallocate(memory, Kind::kAligned);
+void operator delete(void* memory, std::size_t, std::align_val_t alignment) noexcept {
+  deallocate(memory, Kind::kAligned, static_cast<std::size_t>(alignment));
 }
+
+#ifdef STUDENT_REGISTER_HUGE_PAGE_SEAM
+// The register's calls of platform::preferHugePages, logged on their way
+// (the link wraps the function: -Wl,--wrap).
+extern "C" void __real__ZN8platform15preferHugePagesEPvm(void* memory, std::size_t bytes);
+extern "C" void __wrap__ZN8platform15preferHugePagesEPvm(void* memory, std::size_t bytes) {
+  advised.add({memory, bytes, 0});
+  __real__ZN8platform15preferHugePagesEPvm(memory, bytes);
+}
+#endif
 
 namespace {
 
@@ -359,6 +395,65 @@ TEST(NodePool, EveryHandleNamesANodeOfItsOwnAcrossBlocks) {
   }
 }
 
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// What was logged since `first` entries.
+std::vector<Logged> since(const std::vector<Logged>& log, std::size_t first) {
+  return {log.begin() + static_cast<std::ptrdiff_t>(std::min(first, log.size())), log.end()};
+}
+
+// Whether `advice` names exactly the blocks of `wanted`, in order.
+testing::AssertionResult adviceOn(const std::vector<Logged>& advice,
+                                  const std::vector<Logged>& wanted) {
+#ifdef STUDENT_REGISTER_HUGE_PAGE_SEAM
+  if (advice.size() != wanted.size()) {
+    return testing::AssertionFailure()
+           << advice.size() << " blocks advised, wanted " << wanted.size();
+  }
+  for (std::size_t i = 0; i < advice.size(); ++i) {
+    if (advice[i].at != wanted[i].at || advice[i].bytes != wanted[i].bytes) {
+      return testing::AssertionFailure() << "advice " << i << " on another block";
+    }
+  }
+#else
+  static_cast<void>(advice);
+  static_cast<void>(wanted);
+#endif
+  return testing::AssertionSuccess();
+}
+
+// A pool's blocks: the first of 256 nodes, each next twice as large until
+// one fills a huge page, then a huge page each, aligned to one; those past
+// the pool's first 32 MiB on huge pages are the ones asked to be kept on
+// huge pages, and no other; each is given back with the alignment it was
+// given.
+TEST(NodePool, BlocksUpToAHugePageAndTheAdviceOnThem) {
+  constexpr NodePool::Handle kNodes = 700000;
+  const std::size_t firstBlock = alignedBlocks.count;
+  const std::size_t firstAdvice = advised.count;
+  const long mismatches = ledger.mismatches;
+  {
+    NodePool pool;
+    for (NodePool::Handle i = 0; i < kNodes; ++i) ASSERT_NE(pool.take(), NodePool::kNone);
+    const std::vector<Logged> blocks = since(alignedBlocks.all(), firstBlock);
+    ASSERT_GT(blocks.size(), 20U);
+    std::vector<Logged> wanted;
+    std::size_t bytes = 256 * sizeof(StudentNode);
+    std::size_t onHugePages = 0;
+    for (const Logged& block : blocks) {
+      ASSERT_EQ(block.bytes, bytes);
+      const bool huge = bytes == kHugePageBytes;
+      ASSERT_EQ(block.alignment, huge ? kHugePageBytes : 64U) << block.bytes << " bytes";
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block.at) % block.alignment, 0U);
+      if (huge && onHugePages >= (std::size_t{32} << 20)) wanted.push_back(block);
+      if (huge) onHugePages += bytes;
+      bytes = std::min(2 * bytes, kHugePageBytes);
+    }
+    EXPECT_TRUE(adviceOn(since(advised.all(), firstAdvice), wanted));
+  }
+  EXPECT_EQ(ledger.mismatches, mismatches);
+}
+
 TEST(NodePool, NodesGivenBackServeLaterTakes) {
   constexpr std::size_t kLargest = 1000;
   NodePool pool;
@@ -443,6 +538,40 @@ TEST(IndexMemory, ServesPiecesPastItsFirstChunksAndTakesThemBack) {
     pieces.clear();
   }
   EXPECT_FALSE(memory.used());
+}
+
+// The index's arena: chunks doubling from 16 KiB to a huge page and never
+// past it, those of a huge page aligned to one, and those past the arena's
+// first 16 MiB the ones asked to be kept on huge pages, and no other; each
+// given back with the alignment it was given.
+TEST(IndexMemory, ChunksUpToAHugePageAndTheAdviceOnThem) {
+  constexpr std::size_t kPieces = 48000;  // of 512 bytes: over 23 MiB
+  const std::size_t firstBlock = alignedBlocks.count;
+  const std::size_t firstAdvice = advised.count;
+  const long mismatches = ledger.mismatches;
+  {
+    IndexMemory memory;
+    IndexAllocator<char> allocator(memory);
+    std::vector<char*> pieces;
+    pieces.reserve(kPieces);
+    for (std::size_t i = 0; i < kPieces; ++i) pieces.push_back(allocator.allocate(512));
+    const std::vector<Logged> chunks = since(alignedBlocks.all(), firstBlock);
+    ASSERT_GT(chunks.size(), 10U);
+    std::vector<Logged> wanted;
+    std::size_t bytes = std::size_t{16} << 10;
+    std::size_t total = 0;
+    for (const Logged& chunk : chunks) {
+      ASSERT_EQ(chunk.bytes, bytes);
+      ASSERT_EQ(chunk.alignment, bytes == kHugePageBytes ? kHugePageBytes : 64U);
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(chunk.at) % chunk.alignment, 0U);
+      if (bytes == kHugePageBytes && total >= (std::size_t{16} << 20)) wanted.push_back(chunk);
+      total += bytes;
+      bytes = std::min(2 * bytes, kHugePageBytes);
+    }
+    EXPECT_TRUE(adviceOn(since(advised.all(), firstAdvice), wanted));
+    for (char* piece : pieces) allocator.deallocate(piece, 512);
+  }
+  EXPECT_EQ(ledger.mismatches, mismatches);
 }
 
 TEST(IndexMemory, ServesAlignedUntilUsedUp) {

@@ -1,11 +1,16 @@
 // Where a POSIX console's input ends: a terminal that has hung up is a
 // fault, where Ctrl-D at a terminal, /dev/null and a pipe whose writer has
-// gone are the end of input.
+// gone are the end of input. And the register's memory advised onto huge
+// pages.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "platform/platform.h"
@@ -62,5 +67,45 @@ INSTANTIATE_TEST_SUITE_P(Ends, InputEnds,
                                                    return owned;
                                                  },
                                                  0}));
+
+// The flags the kernel keeps of the mapping that holds `address`, as
+// /proc/self/smaps has them ("hg": advised onto huge pages; "nh": kept off).
+std::string mappingFlags(const void* address) {
+  std::ifstream maps("/proc/self/smaps");
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  bool inside = false;
+  for (std::string line; std::getline(maps, line);) {
+    std::uintptr_t first = 0;
+    std::uintptr_t end = 0;
+    char dash = 0;
+    std::istringstream fields(line);
+    if (fields >> std::hex >> first >> dash >> end && dash == '-') {
+      inside = first <= at && at < end;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line.substr(8) + " ";
+    }
+  }
+  return "";
+}
+
+TEST(HugePages, AdvisedMemoryIsMarkedForThem) {
+#ifdef STUDENT_REGISTER_EMULATED
+  GTEST_SKIP() << "an emulator does not hand madvise on to the kernel";
+#endif
+  if (::access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0) {
+    GTEST_SKIP() << "this kernel has no transparent huge pages";
+  }
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  void* mapped =
+      ::mmap(nullptr, 2 * kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* block = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(mapped) + kHuge - 1) /
+                                        kHuge * kHuge);
+  platform::preferHugePages(block, kHuge);
+  const std::string flags = mappingFlags(block);
+  ::munmap(mapped, 2 * kHuge);
+  EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+  EXPECT_EQ(flags.find(" nh "), std::string::npos) << flags;
+}
 
 }  // namespace
