@@ -19,6 +19,24 @@ constexpr char32_t kCtrlA = 0x01, kCtrlB = 0x02, kCtrlD = 0x04, kCtrlE = 0x05, k
 // this number.
 constexpr char32_t kStrayByte = 0x110000;
 
+// What goes into the line as typed: not a control character, C0 or C1 (as
+// mintty sends Ctrl-Shift-A), but Tab.
+bool isText(char32_t character) {
+  return character == kTab ||
+         (character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0));
+}
+
+// The bytes of the text that `keys` begins with, as far as it is whole.
+std::size_t textRun(std::string_view keys) {
+  std::size_t run = 0;
+  while (run < keys.size()) {
+    const platform::utf8::Decoded decoded = platform::utf8::decode(keys.substr(run));
+    if (decoded.length == 0 || (decoded.length > 0 && !isText(decoded.character))) break;
+    run += decoded.length > 0 ? static_cast<std::size_t>(decoded.length) : 1;
+  }
+  return run;
+}
+
 // Where is the cursor (CPR), and what terminal is this (DA), whose answer
 // every terminal gives, after the others: one round trip. Does it join
 // clusters (DECRQM of mode 2027)?
@@ -280,6 +298,17 @@ LineEditor::Outcome LineEditor::takeKeys() {
       }
     }
     const std::string_view rest(keys_.data() + next_, end_ - next_);
+    // Text typed together goes in together: a character that joins the
+    // text after it (the first letter of a flag, an emoji before a ZWJ)
+    // is followed by the rest of what was typed, not by what it joined.
+    if (!literalNext_ && !alt_) {
+      const std::size_t run = textRun(rest);
+      if (run > 0) {
+        insertRun(rest.substr(0, run));
+        next_ += run;
+        continue;
+      }
+    }
     const platform::utf8::Decoded decoded = platform::utf8::decode(rest);
     // A terminal sends a character's bytes together: the rest is on its way.
     if (decoded.length == 0) return Outcome::kMoreKeys;
@@ -358,15 +387,24 @@ LineEditor::Outcome LineEditor::takeCharacter(char32_t character, std::string_vi
     default:
       // Any other control character, C0 or C1 (as mintty sends
       // Ctrl-Shift-A), means nothing here.
-      if (character == kTab || (character >= 0x20 && !(character >= 0x80 && character < 0xA0))) {
-        insert(bytes);
-      }
+      if (isText(character)) insert(bytes);
   }
   return Outcome::kMoreKeys;
 }
 
 void LineEditor::insert(std::string_view bytes) {
   if (!line_.insert(bytes)) full_ = true;
+}
+
+void LineEditor::insertRun(std::string_view text) {
+  if (line_.insert(text)) return;
+  // As much of it as the line has room for, a character at a time.
+  for (std::size_t at = 0; at < text.size();) {
+    const platform::utf8::Decoded decoded = platform::utf8::decode(text.substr(at));
+    const std::size_t length = decoded.length > 0 ? static_cast<std::size_t>(decoded.length) : 1;
+    insert(text.substr(at, length));
+    at += length;
+  }
 }
 
 void LineEditor::takeAlt(char32_t character) {

@@ -90,6 +90,8 @@ class LineEditor {
   void takeAlt(char32_t character);
   // Into the line at the cursor, if it has room.
   void insert(std::string_view bytes);
+  // A run of text typed together, whole where the line has room for it.
+  void insertRun(std::string_view text);
   // Reads more keys; false at the end of input or on a fault.
   bool readKeys(long& got);
   // What the terminal answered.

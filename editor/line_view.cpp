@@ -78,7 +78,7 @@ LineView::Layout LineView::layOut(std::string text) const {
     bool first = true;
     cells::drawnCharacters(all, cluster, characters);
     for (const cells::Drawn character : characters) {
-      const bool pastTheMargin = place.column >= columns;
+      const bool pastTheMargin = character.width > 0 && place.column >= columns;
       const bool doesNotFit = character.width > 0 && place.column + character.width > columns;
       if (pastTheMargin || (doesNotFit && place.column > 0)) {
         place = {place.row + 1, 0};

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/brief.h"
+#include "tests/line_on_screen.h"
 #include "tests/vterm_terminal.h"
 
 namespace {
@@ -26,65 +26,6 @@ constexpr std::string_view kHomeKey = "\x01";
 constexpr std::string_view kEndKey = "\x05";
 constexpr std::string_view kLeftKey = "\x1b[D";
 constexpr std::string_view kAskedWhere = "\x1b[6n";
-// U+E000, a character of one column that no test types.
-constexpr std::string_view kProbe = "\xEE\x80\x80";
-
-}  // namespace
-
-// Where the cursor stands, for a failure's message (found by GoogleTest in
-// the class's own namespace).
-inline void PrintTo(const VtermTerminal::Place& place, std::ostream* os) {
-  *os << place.row << ";" << place.column;
-}
-
-namespace {
-
-// What a clean screen `columns` wide shows of `text` printed plain, and
-// where a character of one column typed after its first `upTo` bytes goes.
-struct PrintedPlain {
-  std::vector<std::string> rows;
-  Place next;
-};
-
-PrintedPlain printedPlain(int columns, std::string_view text, std::size_t upTo) {
-  VtermTerminal before(columns, 60);
-  before.draw(text.substr(0, upTo));
-  const Place at = before.cursor();
-  before.draw(kProbe);
-  const Place next = before.cellAt(at) == kProbe ? at : Place{at.row + 1, 0};
-  VtermTerminal whole(columns, 60);
-  whole.draw(text);
-  std::vector<std::string> rows = whole.rows();
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return {rows, next};
-}
-
-// Whether the screen shows from `promptRow` on `prompt` and `line` as they
-// stand printed plain, nothing below, and the cursor before byte `cursor`
-// of the line.
-testing::AssertionResult showsTheLine(const VtermTerminal& terminal, int promptRow,
-                                      std::string_view prompt, std::string_view line,
-                                      std::size_t cursor) {
-  std::string text(prompt);
-  text += line;
-  const PrintedPlain plain = printedPlain(terminal.size().columns, text, prompt.size() + cursor);
-  const std::vector<std::string> rows = terminal.rows();
-  for (std::size_t k = 0; k + promptRow < rows.size(); ++k) {
-    const std::string wanted = k < plain.rows.size() ? plain.rows[k] : "";
-    if (rows[k + promptRow] != wanted) {
-      return testing::AssertionFailure()
-             << "row " << k + promptRow << ": " << brief(rows[k + promptRow]) << ", wanted "
-             << brief(wanted);
-    }
-  }
-  const Place wanted{plain.next.row + promptRow, plain.next.column};
-  if (!(terminal.cursor() == wanted)) {
-    return testing::AssertionFailure()
-           << "cursor at " << terminal.cursor().row << ";" << terminal.cursor().column
-           << ", wanted " << wanted.row << ";" << wanted.column;
-  }
-  return testing::AssertionSuccess();
-}
 
 // The line `editor` takes, without its line feed; "<end>" at the end of
 // input.
@@ -111,7 +52,7 @@ TEST_P(NameTyped, ShownAsPrintedAndTakenAsTyped) {
   editor::LineEditor editor(terminal);
   terminal.type(name);
   terminal.then([&name](VtermTerminal& t) {
-    EXPECT_TRUE(showsTheLine(t, 0, kNamePrompt, name, name.size()));
+    EXPECT_EQ(wrongWithTheLine(t, 0, kNamePrompt, name, name.size()), "");
     t.type("\r");
   });
   EXPECT_EQ(lineTaken(editor), name);
@@ -124,6 +65,73 @@ INSTANTIATE_TEST_SUITE_P(Scripts, NameTyped,
                                          std::string(30, 'a') + "李李李李李李李",
                                          // U+00A0, a no-break space: a character like any.
                                          "a\u00a0b"));
+
+// Text typed at Home before a line, each run in one read as terminals send
+// it: it goes in as typed, where a character that joins what follows it
+// (the first letter of a flag, an emoji before a ZWJ) would otherwise take
+// the rest of what was typed after the cluster it joined; the cursor after
+// the cluster the typed text ends in.
+struct TypedBeforeCase {
+  std::string line;
+  std::string typed;
+  std::size_t cursor;
+};
+
+void PrintTo(const TypedBeforeCase& c, std::ostream* os) { *os << brief(c.typed); }
+
+class TypedAtHome : public testing::TestWithParam<TypedBeforeCase> {};
+
+TEST_P(TypedAtHome, GoesInAsTyped) {
+  const TypedBeforeCase& row = GetParam();
+  VtermTerminal terminal(40, 10);
+  editor::LineEditor editor(terminal);
+  terminal.type(row.line);
+  terminal.then([](VtermTerminal& t) { t.type(kHomeKey); });
+  terminal.then([&row](VtermTerminal& t) { t.type(row.typed); });
+  terminal.then([&row](VtermTerminal& t) {
+    EXPECT_EQ(wrongWithTheLine(t, 0, kNamePrompt, row.typed + row.line, row.cursor), "");
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), row.typed + row.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, TypedAtHome,
+                         testing::Values(TypedBeforeCase{"🇫🇷🇫🇷", "🇫🇷", 8},
+                                         TypedBeforeCase{"👧", "👨‍👩‍", 18},
+                                         TypedBeforeCase{"\u0301x", "ae", 4},
+                                         TypedBeforeCase{"李", "🙂 é", 7}));
+
+// A line with a cluster at the right margin, the cursor walked back over
+// it a key at a time: at each step the line stands as printed and the
+// cursor where the terminal puts the cluster after it. A mark after the
+// last column stays with its letter there, as terminals draw it.
+class MarginWalk : public testing::TestWithParam<std::string> {};
+
+TEST_P(MarginWalk, EveryStepShowsTheLineAsPrinted) {
+  const std::string& line = GetParam();
+  VtermTerminal terminal(40, 10);
+  editor::LineEditor editor(terminal);
+  terminal.type(line);
+  std::size_t cursor = line.size();
+  const std::vector<editor::cells::Cluster> clusters = editor::cells::split(line);
+  for (std::size_t k = clusters.size(); k-- > 0;) {
+    terminal.then([&line, cursor](VtermTerminal& t) {
+      EXPECT_EQ(wrongWithTheLine(t, 0, kNamePrompt, line, cursor), "") << "at byte " << cursor;
+      t.type(kLeftKey);
+    });
+    cursor = clusters[k].begin;
+  }
+  terminal.then([](VtermTerminal& t) { t.type("\r"); });
+  EXPECT_EQ(lineTaken(editor), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clusters, MarginWalk,
+                         testing::Values(std::string(31, 'a') + "हिन्दी",
+                                         std::string(33, 'a') + "e\u0301xy",
+                                         std::string(33, 'a') + "👍🏽x",
+                                         std::string(34, 'a') + "👨‍👩‍👧x",
+                                         std::string(33, 'a') + "🇫🇷x",
+                                         std::string(33, 'a') + "कि" + std::string(40, 'b')));
 
 // What the terminal says of mode 2027 (whether it joins clusters): set (1)
 // or set for good (3), and the editor lays each cluster out whole; anything
@@ -187,7 +195,7 @@ TEST_P(ResizedThrice, AskedWhileItAnswers) {
     terminal.then([columns](VtermTerminal& t) { t.resize({{columns, 10}}); });
   }
   terminal.then([](VtermTerminal& t) {
-    EXPECT_TRUE(showsTheLine(t, 0, kNamePrompt, "abc", 3));
+    EXPECT_EQ(wrongWithTheLine(t, 0, kNamePrompt, "abc", 3), "");
     t.type("\r");
   });
   EXPECT_EQ(lineTaken(editor), "abc");
@@ -206,7 +214,7 @@ TEST(LineEditorAtATerminal, AStormOfResizesIsAskedAboutOnceItIsOver) {
   terminal.then([](VtermTerminal& t) { t.resize({{35, 10}, {30, 10}, {26, 10}, {22, 10}}); });
   terminal.then([](VtermTerminal& t) {
     EXPECT_EQ(t.count(kAskedWhere), 1);
-    EXPECT_TRUE(showsTheLine(t, 0, kNamePrompt, std::string(50, 'w'), 50));
+    EXPECT_EQ(wrongWithTheLine(t, 0, kNamePrompt, std::string(50, 'w'), 50), "");
     t.type("\r");
   });
   EXPECT_EQ(lineTaken(editor), std::string(50, 'w'));
@@ -239,7 +247,7 @@ TEST_P(UncertainAlone, MeasuredAndDrawnAsMeasured) {
   terminal.type(cluster);
   terminal.then([&cluster](VtermTerminal& t) {
     EXPECT_EQ(t.count("\r" + cluster + std::string(kAskedWhere)), 1);
-    EXPECT_TRUE(showsTheLine(t, 0, kNamePrompt, cluster, cluster.size()));
+    EXPECT_EQ(wrongWithTheLine(t, 0, kNamePrompt, cluster, cluster.size()), "");
     t.type("\r");
   });
   EXPECT_EQ(lineTaken(editor), cluster);
@@ -260,7 +268,7 @@ TEST(LineEditorAtATerminal, MeasuredOnALaterRowDrawnFromTheFirst) {
   terminal.then([](VtermTerminal& t) { t.type("🇫🇷z"); });
   terminal.then([&start](VtermTerminal& t) {
     EXPECT_EQ(t.rowText(0), "above");
-    EXPECT_TRUE(showsTheLine(t, 1, kNamePrompt, start + "🇫🇷z", start.size() + 9));
+    EXPECT_EQ(wrongWithTheLine(t, 1, kNamePrompt, start + "🇫🇷z", start.size() + 9), "");
     t.type("\r");
   });
   EXPECT_EQ(lineTaken(editor), start + "🇫🇷z");
@@ -281,61 +289,10 @@ TEST(LineEditorAtATerminal, NarrowedWithTheCursorPastTheNewWidth) {
   terminal.then([](VtermTerminal& t) { t.resize({{30, 10}}); });
   terminal.then([&line](VtermTerminal& t) {
     EXPECT_EQ(t.rowText(0), "above");
-    EXPECT_TRUE(showsTheLine(t, 1, kNamePrompt, line, line.size()));
+    EXPECT_EQ(wrongWithTheLine(t, 1, kNamePrompt, line, line.size()), "");
     t.type("\r");
   });
   EXPECT_EQ(lineTaken(editor), line);
-}
-
-// The row a line taller than the window, or one at a terminal that cannot
-// move its cursor, is shown on: its last column free; the text around the
-// cursor, each cell where the line's own columns put it; '<' at the start
-// and '>' at the end where text is cut off, and a wide character a mark
-// cuts shown as a space.
-testing::AssertionResult showsOnOneRow(const VtermTerminal& terminal, std::string_view prompt,
-                                       std::string_view line, std::size_t cursor) {
-  std::string text(prompt);
-  text += line;
-  // The line's own columns: on a row without end.
-  VtermTerminal endless(1000, 1);
-  endless.draw(text.substr(0, prompt.size() + cursor));
-  const int at = endless.cursor().column;
-  endless.draw(text.substr(prompt.size() + cursor));
-  const int total = endless.cursor().column;
-  const int room = terminal.size().columns - 1;
-  const Place shown = terminal.cursor();
-  const int from = at - shown.column;
-  const bool cutBefore = from > 0;
-  const bool cutAfter = total - from > room;
-  const int end = from + room - (cutAfter ? 1 : 0);
-  std::string wanted = cutBefore ? "<" : "";
-  for (int column = from + (cutBefore ? 1 : 0); column < end;) {
-    const std::string cell = endless.cellAt({0, column});
-    const int width = std::max(endless.widthAt({0, column}), 1);
-    const bool secondHalf = column > 0 && cell.empty() && endless.widthAt({0, column - 1}) == 2 &&
-                            !endless.cellAt({0, column - 1}).empty();
-    if (cell.empty() || secondHalf || column + width > end) {
-      wanted += ' ';
-      ++column;
-    } else {
-      wanted += cell;
-      column += width;
-    }
-  }
-  if (cutAfter) wanted += '>';
-  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
-  const std::string row = terminal.rowText(shown.row);
-  if (row != wanted) {
-    return testing::AssertionFailure() << "the row " << brief(row) << ", wanted " << brief(wanted)
-                                       << " (from column " << from << ")";
-  }
-  if (from < 0 || from > at || at - from > room) {
-    return testing::AssertionFailure() << "the cursor out of view: column " << shown.column;
-  }
-  for (int row = shown.row + 1; row < terminal.size().rows; ++row) {
-    if (!terminal.rowText(row).empty()) return testing::AssertionFailure() << "a row below";
-  }
-  return testing::AssertionSuccess();
 }
 
 // At a terminal that cannot move its cursor, a wrapped line edited at Home
@@ -349,16 +306,16 @@ TEST(OneRow, ALineThatJustFitsItsRoomShowsWhole) {
   terminal.then([](VtermTerminal& t) { t.type("\x0b"); });
   const std::string fits(13, 'f');
   terminal.then([&fits](VtermTerminal& t) {
-    EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, "", 0));
+    EXPECT_EQ(wrongWithTheRow(t, kNamePrompt, "", 0), "");
     t.type(fits);
   });
   terminal.then([&fits](VtermTerminal& t) {
     EXPECT_EQ(t.rowText(t.cursor().row), std::string(kNamePrompt) + fits);
-    EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, fits, fits.size()));
+    EXPECT_EQ(wrongWithTheRow(t, kNamePrompt, fits, fits.size()), "");
     t.type(kHomeKey);
   });
   terminal.then([&fits](VtermTerminal& t) {
-    EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, fits, 0));
+    EXPECT_EQ(wrongWithTheRow(t, kNamePrompt, fits, 0), "");
     t.type(kEndKey);
   });
   terminal.then([&fits](VtermTerminal& t) {
@@ -379,7 +336,7 @@ TEST(OneRow, TakesOverTheRowOfAFullLineWithNothingLeft) {
   terminal.then([](VtermTerminal& t) { t.type("X"); });
   terminal.then([&line](VtermTerminal& t) {
     EXPECT_EQ(t.cursor().row, 0);
-    EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, "X" + line, 1));
+    EXPECT_EQ(wrongWithTheRow(t, kNamePrompt, "X" + line, 1), "");
     t.type("\r");
   });
   EXPECT_EQ(lineTaken(editor), "X" + line);
@@ -400,13 +357,13 @@ TEST_P(OneRowWalk, EveryStepShowsTheTextAroundTheCursor) {
   const std::vector<editor::cells::Cluster> clusters = editor::cells::split(line);
   for (std::size_t k = clusters.size(); k-- > 0;) {
     terminal.then([&line, cursor](VtermTerminal& t) {
-      EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, line, cursor)) << "cursor at byte " << cursor;
+      EXPECT_EQ(wrongWithTheRow(t, kNamePrompt, line, cursor), "") << "cursor at byte " << cursor;
       t.type(kLeftKey);
     });
     cursor = clusters[k].begin;
   }
   terminal.then([&line](VtermTerminal& t) {
-    EXPECT_TRUE(showsOnOneRow(t, kNamePrompt, line, 0));
+    EXPECT_EQ(wrongWithTheRow(t, kNamePrompt, line, 0), "");
     t.type("\r");
   });
   EXPECT_EQ(lineTaken(editor), line);

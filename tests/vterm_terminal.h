@@ -4,8 +4,8 @@
 // terminal this is, a mode's state) from its own state, as a terminal does.
 // The keys typed, the resizes and which answers it gives are the test's.
 //
-// libvterm keeps its rows at a resize (it does not flow them again) and
-// draws each character of a cluster as xterm does: a ZWJ family in six
+// At a resize it keeps its rows (it does not flow them again), and it draws
+// each character of a cluster as xterm does: a ZWJ family in six
 // columns, a flag in two, a thumb with a skin tone in four, कि in two.
 //
 // The editor reads what was typed; once nothing is left, the next step the
@@ -176,10 +176,38 @@ class VtermTerminal final : public editor::TerminalPort {
   [[noreturn]] void endBy() override { std::abort(); }
 
  private:
+  // The window made the next size, as a terminal that keeps its rows does
+  // it: each row cut to the new width, the cursor's row kept in view (the
+  // rows above it go first), the cursor held to the new margin. Drawn anew
+  // on a new screen, as libvterm's own resize can leave its cursor above
+  // the screen when the rows below the cursor are written.
   void nextSize() {
     const Size next = resizes_.front();
     resizes_.pop_front();
-    vterm_set_size(vterm_, next.rows, next.columns);
+    const Size old = size();
+    const Place at = cursor();
+    const int gone = std::max(0, at.row - (next.rows - 1));
+    VTerm* fresh = vterm_new(next.rows, next.columns);
+    vterm_set_utf8(fresh, 1);
+    VTermScreen* freshScreen = vterm_obtain_screen(fresh);
+    vterm_screen_reset(freshScreen, 1);
+    std::string drawing;
+    for (int row = gone; row < old.rows && row - gone < next.rows; ++row) {
+      drawing += "\x1b[" + std::to_string(row - gone + 1) + "H";
+      for (int column = 0; column < old.columns;) {
+        const std::string cell = cellAt({row, column});
+        const int width = std::max(widthAt({row, column}), 1);
+        if (column + width > next.columns) break;
+        drawing += cell.empty() ? "\x1b[C" : cell;
+        column += width;
+      }
+    }
+    drawing += "\x1b[" + std::to_string(at.row - gone + 1) + ";" +
+               std::to_string(std::min(at.column, next.columns - 1) + 1) + "H";
+    vterm_input_write(fresh, drawing.data(), drawing.size());
+    vterm_free(vterm_);
+    vterm_ = fresh;
+    screen_ = freshScreen;
   }
 
   // What libvterm answers, as far as this terminal gives answers.
