@@ -50,6 +50,8 @@ constexpr int kWidestCluster = 8;
 // long a window must stay as it is before a resize counts as done.
 constexpr std::chrono::milliseconds kAnswerWait{300};
 constexpr int kSettling = 30;
+// How long the rest of a key sequence may come after its ESC.
+constexpr int kEscapeWait = 50;
 
 // The terminal in the editor's modes for as long as a line is typed.
 class ModesForALine {
@@ -109,6 +111,12 @@ LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view
         break;
     }
     if (!send()) return Typed::kFailed;
+    // Esc pressed alone is a key of its own, which does nothing; a key
+    // sequence cut after its ESC (as ssh may send one) has the rest in a
+    // moment.
+    if (sequence_.escapeAlone() && !typedMeanwhile && !port_->readableWithin(kEscapeWait)) {
+      sequence_.endAlone();
+    }
     // Signals are answered while the editor waits, between two keys; keys
     // typed while the terminal was measured are taken first.
     for (bool waiting = !typedMeanwhile; waiting;) {

@@ -315,7 +315,11 @@ void LineView::drawRow(std::string& out) {
   const int room = std::max(size_.columns - 1, 1);
   const int total = starts.back();
   const int at = starts[cursor_];
-  if (!holds(inView(scrolledFrom_, total, room), at)) {
+  // From the prompt's first column whenever the cursor fits there; else
+  // as it was while it holds the cursor, and around the cursor once not.
+  if (holds(inView(0, total, room), at)) {
+    scrolledFrom_ = 0;
+  } else if (!holds(inView(scrolledFrom_, total, room), at)) {
     scrolledFrom_ = std::max(0, at - room / 2);
   }
   const InView view = inView(scrolledFrom_, total, room);

@@ -74,6 +74,12 @@ class EscapeSequence {
   // The bytes of one read are all fed: what a terminal would have sent
   // with them is not coming.
   void readEnded();
+  // Whether what has come is ESC alone, or ESC twice: a key of its own
+  // when nothing follows it in a moment (Esc pressed alone).
+  bool escapeAlone() const { return state_ == State::kEscape || state_ == State::kEscapeEscape; }
+  // Nothing followed it: a key that means nothing, and the key typed next
+  // is a key again.
+  void endAlone() { state_ = State::kIdle; }
 
   // The key a whole sequence means; for kTyped, the character it types.
   EditKey key() const { return key_; }

@@ -8,7 +8,8 @@
 // model (editor/edited_line.h). After every step:
 //   - the line as the model has it stands on the screen as it flows, or on
 //     one row when it has more rows than the window (tests/line_on_screen.h);
-//   - the row above the prompt holds what the program wrote there;
+//   - the row above the prompt holds what the program wrote there, until a
+//     resize pushes rows off the top;
 //   - after Enter, the line taken is the model's.
 // A fault aborts, with what was wrong on standard error.
 #include <cstddef>
@@ -105,8 +106,9 @@ constexpr Key kKeys[] = {
 };
 
 constexpr std::string_view kTexts[] = {
-    "a",  "Zoë", "é",  "李", "🙂",          "🇫🇷", "👨‍👩‍👧", "👍🏽", "❤️", "हिन्दी", "कि",
-    "สมศรี", "จำ", "مُحَمَّد", "e\u0301", "Ω", "Ж",  "x y", "\u00a0", "🇩",  "🏽"};
+    "a",        "Zoë",    "é",     "李",  "🙂",   "🇫🇷", "👨‍👩‍👧",
+    "👍🏽", "❤️", "हिन्दी", "कि",  "สมศรี",   "จำ", "مُحَمَّد",
+    "e\u0301",  "Ω",      "Ж",     "x y", "\u00a0", "🇩",  "🏽"};
 
 constexpr std::string_view kPrompt = "Name: ";
 constexpr std::string_view kAbove = "above";
@@ -150,7 +152,12 @@ void check(const VtermTerminal& terminal, const Line& line, bool cleared) {
              std::to_string(terminal.size().rows) + " rows",
          terminal);
   }
-  if (!cleared && promptRow > 0 && terminal.rowText(promptRow - 1) != kAbove) {
+  // Once a resize has pushed rows off the top, the rows left above the line
+  // may be its own as the terminal kept them: after one the terminal could
+  // as well have flowed the line again, and the editor leaves the rows above
+  // it as they are rather than erase what the program wrote.
+  if (!cleared && !terminal.rowsPushedOff() && promptRow > 0 &&
+      terminal.rowText(promptRow - 1) != kAbove) {
     fail("the row above the prompt is not what was written there", terminal);
   }
 }

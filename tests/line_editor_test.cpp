@@ -22,6 +22,7 @@ using TermSize = editor::TerminalPort::Size;
 using Place = VtermTerminal::Place;
 
 constexpr std::string_view kNamePrompt = "Name: ";
+constexpr std::string_view kLongPrompt = "Enter Student's First Name: ";
 constexpr std::string_view kHomeKey = "\x01";
 constexpr std::string_view kEndKey = "\x05";
 constexpr std::string_view kLeftKey = "\x1b[D";
@@ -132,6 +133,48 @@ INSTANTIATE_TEST_SUITE_P(Clusters, MarginWalk,
                                          std::string(34, 'a') + "👨‍👩‍👧x",
                                          std::string(33, 'a') + "🇫🇷x",
                                          std::string(33, 'a') + "कि" + std::string(40, 'b')));
+
+// Esc pressed alone does nothing, and the keys typed after it are typed; a
+// sequence whose ESC comes a moment before the rest (ssh may split one) is
+// still its key, and Alt with a key, sent whole, is what it is.
+struct EscapeCase {
+  std::string first;
+  int after;  // milliseconds until the rest comes
+  std::string rest;
+  std::string taken;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+  *os << brief(c.first) << " then " << brief(c.rest) << " " << c.after << " ms after";
+}
+
+class EscapeTyped : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeTyped, AloneDoesNothing) {
+  const EscapeCase& row = GetParam();
+  VtermTerminal terminal(40, 10);
+  editor::LineEditor editor(terminal);
+  terminal.type("ab cd");
+  terminal.then([&row](VtermTerminal& t) {
+    t.type(row.first);
+    t.typeAfter(row.after, row.rest);
+  });
+  // A key more, which a line already taken never gets.
+  terminal.then([](VtermTerminal& t) { t.type("Z\r"); });
+  EXPECT_EQ(lineTaken(editor), row.taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EscapeTyped,
+                         testing::Values(EscapeCase{"\x1b", 1000, "b", "ab cdbZ"},
+                                         EscapeCase{"\x1b", 200, "\r", "ab cd"},
+                                         EscapeCase{"\x1b", 100, "1234", "ab cd1234Z"},
+                                         EscapeCase{"\x1b\x1b", 300, "f", "ab cdfZ"},
+                                         EscapeCase{"\x1b", 30, "[DX", "ab cXZd"},
+                                         EscapeCase{"\x1b", 50, "OH(", "(Zab cd"},
+                                         EscapeCase{"\x1b"
+                                                    "b",
+                                                    0, "X", "ab XZcd"},
+                                         EscapeCase{"\x1b[1;5D", 0, "Y", "ab YZcd"}));
 
 // What the terminal says of mode 2027 (whether it joins clusters): set (1)
 // or set for good (3), and the editor lays each cluster out whole; anything
@@ -340,6 +383,27 @@ TEST(OneRow, TakesOverTheRowOfAFullLineWithNothingLeft) {
     t.type("\r");
   });
   EXPECT_EQ(lineTaken(editor), "X" + line);
+}
+
+// Home in a line far taller than the window: the row starts at the
+// prompt's first column, as it does wherever the cursor fits there.
+TEST(OneRow, AtHomeThePromptShowsFromItsStart) {
+  VtermTerminal terminal(50, 3);
+  editor::LineEditor editor(terminal);
+  const std::string line(2000, 'h');
+  terminal.type(line);
+  terminal.then([](VtermTerminal& t) { t.type(kHomeKey); });
+  terminal.then([&line](VtermTerminal& t) {
+    EXPECT_EQ(t.rowText(t.cursor().row).substr(0, kLongPrompt.size()), kLongPrompt);
+    EXPECT_EQ(wrongWithTheRow(t, kLongPrompt, line, 0), "");
+    t.type(std::string(15, '\x06'));
+  });
+  terminal.then([&line](VtermTerminal& t) {
+    EXPECT_EQ(t.rowText(t.cursor().row).substr(0, kLongPrompt.size()), kLongPrompt);
+    EXPECT_EQ(wrongWithTheRow(t, kLongPrompt, line, 15), "");
+    t.type("\r");
+  });
+  EXPECT_TRUE(lineTaken(editor, kLongPrompt) == line);
 }
 
 // A line taller than the window, the cursor moved back over it a key at a

@@ -54,6 +54,11 @@ class VtermTerminal final : public editor::TerminalPort {
 
   // Keys the editor reads next.
   void type(std::string_view keys) { input_ += keys; }
+  // Keys that come `milliseconds` after the editor next waits for any.
+  void typeAfter(int milliseconds, std::string_view keys) {
+    late_ = keys;
+    lateIn_ = milliseconds;
+  }
   // The window made each of `sizes` in turn, closer together than the
   // editor waits for a window to settle, as a person drags it.
   void resize(const std::vector<Size>& sizes) {
@@ -119,6 +124,9 @@ class VtermTerminal final : public editor::TerminalPort {
     return found;
   }
   int modesTaken() const { return modesTaken_; }
+  // Whether a resize has pushed rows off the top of the screen: what stood
+  // there is gone, where no program can know it.
+  bool rowsPushedOff() const { return rowsPushedOff_; }
 
   static std::string cellText(const VTermScreenCell& cell) {
     std::string text;
@@ -155,6 +163,7 @@ class VtermTerminal final : public editor::TerminalPort {
     return {columns, rows};
   }
   Event wait() override {
+    comeLate(lateIn_);
     while (input_.empty() && resizes_.empty() && !steps_.empty()) {
       const std::function<void(VtermTerminal&)> step = std::move(steps_.front());
       steps_.pop_front();
@@ -171,7 +180,10 @@ class VtermTerminal final : public editor::TerminalPort {
     nextSize();
     return true;
   }
-  bool readableWithin(int /*milliseconds*/) override { return !input_.empty(); }
+  bool readableWithin(int milliseconds) override {
+    comeLate(milliseconds);
+    return !input_.empty();
+  }
   void stop() override {}
   [[noreturn]] void endBy() override { std::abort(); }
 
@@ -187,6 +199,7 @@ class VtermTerminal final : public editor::TerminalPort {
     const Size old = size();
     const Place at = cursor();
     const int gone = std::max(0, at.row - (next.rows - 1));
+    rowsPushedOff_ = rowsPushedOff_ || gone > 0;
     VTerm* fresh = vterm_new(next.rows, next.columns);
     vterm_set_utf8(fresh, 1);
     VTermScreen* freshScreen = vterm_obtain_screen(fresh);
@@ -208,6 +221,16 @@ class VtermTerminal final : public editor::TerminalPort {
     vterm_free(vterm_);
     vterm_ = fresh;
     screen_ = freshScreen;
+  }
+
+  // The late keys, where they come within `milliseconds`; else that much
+  // nearer.
+  void comeLate(int milliseconds) {
+    if (late_.empty()) return;
+    lateIn_ -= milliseconds;
+    if (lateIn_ > 0) return;
+    input_ += late_;
+    late_.clear();
   }
 
   // What libvterm answers, as far as this terminal gives answers.
@@ -236,10 +259,13 @@ class VtermTerminal final : public editor::TerminalPort {
   VTermScreen* screen_;
   bool cursorMoves_;
   std::string input_;
+  std::string late_;
+  int lateIn_ = 0;
   std::deque<Size> resizes_;
   std::deque<std::function<void(VtermTerminal&)>> steps_;
   std::string written_;
   int modesTaken_ = 0;
+  bool rowsPushedOff_ = false;
 };
 
 #endif  // STUDENT_REGISTER_TESTS_VTERM_TERMINAL_H_
