@@ -68,6 +68,9 @@ Uncertain uncertainWith(char32_t first, char32_t previous, char32_t joining) {
   if (joining == 0x200D && isPictographic(first)) return Uncertain::kJoined;
   if (joining >= 0x1F3FB && joining <= 0x1F3FF && isPictographic(first)) return Uncertain::kToned;
   if (joining == 0xFE0F) return Uncertain::kPresented;
+  if (utf8proc_category(static_cast<utf8proc_int32_t>(joining)) == UTF8PROC_CATEGORY_MC) {
+    return Uncertain::kSpaced;
+  }
   if (isRegionalIndicator(joining) && isRegionalIndicator(previous)) return Uncertain::kFlag;
   return Uncertain::kNone;
 }
@@ -143,7 +146,8 @@ std::optional<Cluster> firstUncertain(std::string_view text, unsigned kinds) {
   // nothing is split.
   const auto asked = [kinds](Uncertain kind) { return (kinds & bitOf(kind)) != 0; };
   const auto pastAscii = [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; };
-  bool marked = asked(Uncertain::kAmbiguous) && std::any_of(text.begin(), text.end(), pastAscii);
+  bool marked = (asked(Uncertain::kAmbiguous) || asked(Uncertain::kSpaced)) &&
+                std::any_of(text.begin(), text.end(), pastAscii);
   constexpr std::pair<Uncertain, std::string_view> kSigns[] = {
       {Uncertain::kFlag, "\xF0\x9F\x87"},
       {Uncertain::kPresented, "\xEF\xB8\x8F"},

@@ -4,9 +4,10 @@
 //
 // Boundaries and widths are Unicode's, as utf8proc has them, with one
 // correction: a spacing mark (category Mc, the vowel signs of Devanagari
-// and its kin) takes a column of its own on every terminal in use, where
-// utf8proc counts none. A cluster takes the columns of its characters
-// together, as a terminal advances over them.
+// and its kin) takes a column of its own, as xterm and VTE draw it, where
+// utf8proc counts none (kitty draws it on its letter's cell, which is why a
+// cluster with one is measured, as below). A cluster takes the columns of
+// its characters together, as a terminal advances over them.
 //
 // What cannot be shown as it is gets a cluster of its own, drawn safely: a
 // C0 control or DEL as '^' and a letter (two columns), a C1 control or a
@@ -14,14 +15,15 @@
 // spaces up to the next tab stop. Nothing here reads the locale.
 //
 // Some clusters terminals do not agree on: an emoji sequence joined by ZWJ
-// (xterm draws its characters one by one, six columns for a family of
-// three; tmux, kitty and WezTerm draw it whole in two), an emoji with a skin
-// tone, one with VS16, a flag, and one that begins with a character of East
+// (xterm and kitty draw its characters one by one, six columns for a family
+// of three; tmux and WezTerm draw it whole in two), an emoji with a skin
+// tone, one with VS16, a flag, one that begins with a character of East
 // Asian Ambiguous width (é, Greek and Cyrillic letters, ±: one column, or
-// two at a terminal set for East Asian text). Each is of an uncertain kind, and a
-// Drawing says how the terminal at hand draws each kind, as measured there:
-// its characters one by one, as any other cluster, or whole in the columns
-// it was seen to take, never broken at the margin.
+// two at a terminal set for East Asian text), and a letter with a spacing
+// mark (कि, কি, கா: two columns in xterm and VTE, one in kitty). Each is of an uncertain kind, and
+// a Drawing says how the terminal at hand draws each kind, as measured there: its characters one by
+// one, as any other cluster, or whole in the columns it was seen to take, never broken at the
+// margin.
 #ifndef STUDENT_REGISTER_EDITOR_TEXT_CELLS_H_
 #define STUDENT_REGISTER_EDITOR_TEXT_CELLS_H_
 
@@ -42,14 +44,22 @@ enum class Shown {
 };
 
 // The kinds of cluster whose columns differ between terminals.
-enum class Uncertain : unsigned char { kNone, kAmbiguous, kFlag, kPresented, kToned, kJoined };
-constexpr std::size_t kUncertainKinds = 5;  // those after kNone
+enum class Uncertain : unsigned char {
+  kNone,
+  kAmbiguous,
+  kSpaced,
+  kFlag,
+  kPresented,
+  kToned,
+  kJoined
+};
+constexpr std::size_t kUncertainKinds = 6;  // those after kNone
 
 // A bit for each uncertain kind.
 constexpr unsigned bitOf(Uncertain kind) { return 1U << static_cast<unsigned>(kind); }
-constexpr unsigned kEveryUncertainKind = bitOf(Uncertain::kAmbiguous) | bitOf(Uncertain::kFlag) |
-                                         bitOf(Uncertain::kPresented) | bitOf(Uncertain::kToned) |
-                                         bitOf(Uncertain::kJoined);
+constexpr unsigned kEveryUncertainKind = bitOf(Uncertain::kAmbiguous) | bitOf(Uncertain::kSpaced) |
+                                         bitOf(Uncertain::kFlag) | bitOf(Uncertain::kPresented) |
+                                         bitOf(Uncertain::kToned) | bitOf(Uncertain::kJoined);
 
 // How the terminal at hand draws clusters.
 struct Drawing {

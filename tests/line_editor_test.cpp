@@ -297,8 +297,8 @@ TEST_P(UncertainAlone, MeasuredAndDrawnAsMeasured) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UncertainAlone,
-                         testing::Values("é", "🇫🇷", "❤️", "👍🏽", "👍🏻", "👍🏿",
-                                         "👨‍👩‍👧"));
+                         testing::Values("é", "कि", "🇫🇷", "❤️", "👍🏽", "👍🏻",
+                                         "👍🏿", "👨‍👩‍👧"));
 
 // Measured with the cursor on the second row of a wrapped line: drawn again
 // from the line's first row.

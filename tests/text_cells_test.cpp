@@ -169,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnCase{"จำ", kByCharacter, {1, 1}, {0, 3}},
         DrawnCase{"e\u0301", kByCharacter, {1, 0}, {0, 1}},
         DrawnCase{"कि", kEveryClusterWhole, {2}, {0}},
+        // A letter with a spacing mark where the terminal was seen to draw it in one cell
+        // (kitty).
+        DrawnCase{"कि", whole(Uncertain::kSpaced, 1), {1}, {0}},
         DrawnCase{"จำ", kEveryClusterWhole, {2}, {0}},
         // A caret and its letter; one '?' for a C1 control; the same where clusters are whole.
         DrawnCase{"\x01", kByCharacter, {1, 1}, {0, 1}},
@@ -213,6 +216,15 @@ TEST(UncertainClusters, KindsAndTheFirstOfThoseAsked) {
            {"🇫🇷", Uncertain::kFlag},
            {"❤️", Uncertain::kPresented},
            {"1️", Uncertain::kPresented},
+           // A letter with a spacing mark, in Devanagari, Bengali and Tamil; not one with a
+           // mark of no column of its own, nor Thai's sara am, a letter.
+           {"कि", Uncertain::kSpaced},
+           {"का", Uncertain::kSpaced},
+           {"কি", Uncertain::kSpaced},
+           {"கா", Uncertain::kSpaced},
+           {"प्", Uncertain::kNone},
+           {"जो", Uncertain::kSpaced},
+           {"จำ", Uncertain::kNone},
            // Every skin tone, the lightest to the darkest.
            {"👍🏻", Uncertain::kToned},
            {"👍🏽", Uncertain::kToned},
