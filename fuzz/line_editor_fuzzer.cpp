@@ -8,8 +8,10 @@
 // model (editor/edited_line.h). After every step:
 //   - the line as the model has it stands on the screen as it flows, or on
 //     one row when it has more rows than the window (tests/line_on_screen.h);
-//   - the row above the prompt holds what the program wrote there, until a
-//     resize pushes rows off the top;
+//   - the row above the prompt holds what the program wrote there, until
+//     Ctrl-L clears the screen, a resize pushes rows off the top, or one
+//     leaves the cursor where a terminal that kept its rows and one that
+//     flowed them again would both have it (cannotBeToldApart());
 //   - after Enter, the line taken is the model's.
 // A fault aborts, with what was wrong on standard error.
 #include <cstddef>
@@ -134,7 +136,29 @@ class Steps {
 }
 
 // The line the model has, where it must stand.
-void check(const VtermTerminal& terminal, const Line& line, bool cleared) {
+// Whether a resize to `columns` leaves the cursor in the same column as
+// the line stands now at a terminal that keeps its rows (held to the new
+// margin) and at one that flows them again, on different rows: then the
+// terminal's report of its cursor cannot tell the two apart, and the
+// editor, which draws the line from the lower of the two rows so as to
+// erase nothing the program wrote, may leave rows of the line above it at a
+// terminal that kept them.
+bool cannotBeToldApart(const VtermTerminal& terminal, const Line& line, int columns) {
+  std::string text(kPrompt);
+  text += line.text();
+  const std::size_t upTo = kPrompt.size() + line.cursor();
+  const int oldColumns = terminal.size().columns;
+  const bool oneRow = printedPlain(oldColumns, text, text.size()).next.row >= terminal.size().rows;
+  const VtermTerminal::Place was = oneRow ? VtermTerminal::Place{0, terminal.cursor().column}
+                                          : printedPlain(oldColumns, text, upTo).next;
+  const VtermTerminal::Place kept{was.row, std::min(was.column, columns - 1)};
+  const VtermTerminal::Place flowed =
+      oneRow ? VtermTerminal::Place{was.column / columns, was.column % columns}
+             : printedPlain(columns, text, upTo).next;
+  return kept.column == flowed.column && kept.row != flowed.row;
+}
+
+void check(const VtermTerminal& terminal, const Line& line, bool aboveUnknown) {
   std::string text(kPrompt);
   text += line.text();
   const int columns = terminal.size().columns;
@@ -156,7 +180,7 @@ void check(const VtermTerminal& terminal, const Line& line, bool cleared) {
   // may be its own as the terminal kept them: after one the terminal could
   // as well have flowed the line again, and the editor leaves the rows above
   // it as they are rather than erase what the program wrote.
-  if (!cleared && !terminal.rowsPushedOff() && promptRow > 0 &&
+  if (!aboveUnknown && !terminal.rowsPushedOff() && promptRow > 0 &&
       terminal.rowText(promptRow - 1) != kAbove) {
     fail("the row above the prompt is not what was written there", terminal);
   }
@@ -166,18 +190,22 @@ void check(const VtermTerminal& terminal, const Line& line, bool cleared) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Steps steps(data, size);
-  VtermTerminal terminal(8 + static_cast<int>(steps.next() % 193),
-                         2 + static_cast<int>(steps.next() % 59));
+  // Read in turn: the order a call's arguments are worked out in is the
+  // compiler's.
+  const int columns = 8 + static_cast<int>(steps.next() % 193);
+  const int rows = 2 + static_cast<int>(steps.next() % 59);
+  VtermTerminal terminal(columns, rows);
   editor::LineEditor editor(terminal);
   Line model;
   while (!steps.done()) {
     terminal.draw("\r\n");
     terminal.draw(kAbove);
     terminal.draw("\r\n");
-    bool cleared = false;
+    // Whether the rows above the prompt are past knowing.
+    bool aboveUnknown = false;
     bool ended = false;
     std::function<void(VtermTerminal&)> step = [&](VtermTerminal& t) {
-      check(t, model, cleared);
+      check(t, model, aboveUnknown);
       if (steps.done()) return;
       const unsigned kind = steps.next() % 10;
       if (kind < 5) {
@@ -199,12 +227,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           model.insert(paste);
         }
       } else if (kind == 8) {
-        const int columns = 8 + static_cast<int>(steps.next() % 193);
-        t.resize({{columns, 2 + static_cast<int>(steps.next() % 59)}});
+        const int wide = 8 + static_cast<int>(steps.next() % 193);
+        if (cannotBeToldApart(t, model, wide)) aboveUnknown = true;
+        t.resize({{wide, 2 + static_cast<int>(steps.next() % 59)}});
       } else if (steps.next() % 4 == 0) {
-        // Ctrl-L: the screen cleared, the prompt at its top.
+        // Ctrl-L: the screen aboveUnknown, the prompt at its top.
         t.type("\x0c");
-        cleared = true;
+        aboveUnknown = true;
       } else {
         t.type("\r");
         ended = true;
