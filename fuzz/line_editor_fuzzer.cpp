@@ -231,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (cannotBeToldApart(t, model, wide)) aboveUnknown = true;
         t.resize({{wide, 2 + static_cast<int>(steps.next() % 59)}});
       } else if (steps.next() % 4 == 0) {
-        // Ctrl-L: the screen aboveUnknown, the prompt at its top.
+        // Ctrl-L: the screen cleared, the prompt at its top.
         t.type("\x0c");
         aboveUnknown = true;
       } else {
