@@ -13,6 +13,7 @@ void controlSequence(int count, char final, std::string& out) {
 }
 
 constexpr std::string_view kEraseBelow = "\x1b[J";
+constexpr std::string_view kEraseRow = "\x1b[2K";
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 // Past the margin a terminal's cursor is in a state of its own, which
 // terminals treat differently: a space takes it to the next row, a carriage
@@ -173,16 +174,22 @@ void LineView::moveTo(const Layout& layout, std::size_t cluster, std::string& ou
     if (to.row < from.row) controlSequence(from.row - to.row, 'A', out);
     if (to.row > from.row) controlSequence(to.row - from.row, 'B', out);
     out += '\r';
-    retyped = cluster;
-    while (retyped > 0 && layout.places[retyped - 1].row == to.row) --retyped;
-    // The part on this row of a cluster that began on the row before.
-    const bool cut = retyped > 0 && layout.tails[retyped - 1].offset > 0 &&
-                     layout.tails[retyped - 1].row == to.row;
-    if (cut) drawTail(layout, retyped - 1, out);
+    retyped = rowStart(layout, cluster, to.row, out);
   }
   // On, by the same text again, which the terminal advances over as it did.
   drawRun(layout, retyped, cluster, out);
   at_ = cluster;
+}
+
+std::size_t LineView::rowStart(const Layout& layout, std::size_t cluster, int row,
+                               std::string& out) const {
+  std::size_t first = cluster;
+  while (first > 0 && layout.places[first - 1].row == row) --first;
+  // The part on this row of a cluster that began on the row before.
+  const bool cut =
+      first > 0 && layout.tails[first - 1].offset > 0 && layout.tails[first - 1].row == row;
+  if (cut) drawTail(layout, first - 1, out);
+  return first;
 }
 
 void LineView::toTheFirstRow(const Layout& layout, std::string& out) {
@@ -425,17 +432,28 @@ void LineView::clearScreen(std::string& out) {
 
 void LineView::leave(bool newLine, std::string& out) {
   const std::size_t end = layout_.clusters.size();
+  // The line taken ends with a line end of its own, so that a terminal that
+  // flows its rows again never joins it to what comes after it.
   if (oneRow_) {
     // The whole of it, never narrower than the row's part, over the row,
     // wrapped as the terminal wraps it.
     out += '\r';
     drawRun(layout_, 0, end, out);
-    if (newLine) out += cursorMoves_ && layout_.endsAtTheMargin ? kToTheNextRow : "\r\n";
+    if (newLine) out += "\r\n";
     return;
   }
   moveTo(layout_, end, out);
-  // A line that reached the margin has the cursor on the row below already.
-  if (newLine && !(cursorMoves_ && layout_.endsAtTheMargin)) out += "\r\n";
+  if (!newLine) return;
+  if (cursorMoves_ && layout_.endsAtTheMargin && end > 0) {
+    // The space that took the cursor past the margin marked the line's last
+    // row as going on in the next, and only erasing that row takes the
+    // mark away: the row written anew, the cursor left at its margin.
+    const int last = layout_.places[end].row - 1;
+    out += "\x1b[A\r";
+    out += kEraseRow;
+    drawRun(layout_, rowStart(layout_, end, last, out), end, out);
+  }
+  out += "\r\n";
 }
 
 }  // namespace editor

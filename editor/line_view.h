@@ -20,7 +20,9 @@
 //     terminal gives. A line ending at the right margin leaves the cursor
 //     at the start of the next row (a space written and taken back), as
 //     terminals differ in what they do with a cursor standing past the
-//     margin.
+//     margin; once the line is taken, its last row is written anew and the
+//     line ended there, as the space marked the row as going on in the next,
+//     which a terminal that flows its rows again would join to it.
 //   - on one row, scrolled sideways, for a line with more rows than the
 //     window, and at a terminal that cannot be trusted to move its cursor
 //     (TERM=dumb, or none) once an edit can no longer be drawn as the line
@@ -42,7 +44,8 @@
 //
 // The controls used otherwise are those of every terminal in use
 // (ECMA-48): CR, the cursor up and down (CUU, CUD), erase to the end of the
-// screen (ED), and for Ctrl-L the cursor home (CUP) and erase the screen.
+// screen (ED), erase a row (EL) where a line taken ends at the margin, and
+// for Ctrl-L the cursor home (CUP) and erase the screen.
 #ifndef STUDENT_REGISTER_EDITOR_LINE_VIEW_H_
 #define STUDENT_REGISTER_EDITOR_LINE_VIEW_H_
 
@@ -139,6 +142,9 @@ class LineView {
   // `from`.
   void drawRun(const Layout& layout, std::size_t from, std::size_t to, std::string& out) const;
   void drawTail(const Layout& layout, std::size_t cluster, std::string& out) const;
+  // The first cluster on `row` at or before `cluster`, with what is on the
+  // row of one that began on the row before drawn from the row's start.
+  std::size_t rowStart(const Layout& layout, std::size_t cluster, int row, std::string& out) const;
   // Draws the clusters from `first` to the end; the terminal's cursor must
   // stand at the place of `first`.
   void drawFrom(std::size_t first, std::string& out);

@@ -11,7 +11,8 @@ from terminal.cases.keys import (
     READ_IN_PIECES, REDRAWN, TAB_SEPARATES, TERMINALS, WHERE_A_LINE_ENDS,
     ctrl_l_redraws_the_prompt_once, drawn_at_the_margin, full_line_rings_the_bell, keys_of,
     the_editor_under_any_term)
-from terminal.cases.resize import resized_twice, resized_without_an_answer, taller_than_the_window
+from terminal.cases.resize import (
+    answer_at_the_margin, resized_twice, resized_without_an_answer, taller_than_the_window)
 from terminal.cases.signals import (
     continued_in_place, hang_ups, ignored_signals_stay_ignored, interrupted,
     output_gone_with_the_terminal_open, stopped_and_continued)
@@ -52,6 +53,8 @@ CASES = {
     "resized-twice-reflowing": at_the_editor(resized_twice(True), ("xterm", UNKNOWN_TERM, "dumb")),
     "resized-twice-in-tmux": at_the_editor(resized_twice(IN_TMUX), ("xterm", "dumb"),
                                            ONE_LOCALE),
+    "answer-at-the-margin-reflowing": at_the_editor(answer_at_the_margin(True), locales=ONE_LOCALE),
+    "answer-at-the-margin-in-tmux": at_the_editor(answer_at_the_margin(IN_TMUX), locales=ONE_LOCALE),
     "resized-without-an-answer": at_the_editor(resized_without_an_answer(False),
                                                locales=ONE_LOCALE),
     "resized-without-an-answer-reflowing": at_the_editor(resized_without_an_answer(True),

@@ -179,3 +179,28 @@ def one_row_in_a_small_window(program, term, locale, reflows):
         session.shows_on_one_row(drawn, whole, len(whole))
     goes_on_as_piped(session, program, lines, 2, drawn + [prompt], ["\n", lines[3] + "\n"], rows,
                      reflows)
+
+
+def answer_at_the_margin(reflows):
+    """A first name that ends at the right margin, taken: once the window is
+    widened, a terminal that flows its rows again keeps the name on its
+    rows, apart from the next prompt and the line typed there (the line a
+    row ends at the margin ends with a line end of its own, not the space
+    that took the cursor past it)."""
+    def case(program, term, locale):
+        lines = ("1", "909", "f" * 72, "Lee", "5550009 3 909 0")
+        session = start(program, term, locale, reflows=reflows)
+        expected = Expected(program, typed(*lines), in_tmux=reflows == IN_TMUX)
+        type_lines(session, expected, lines, 3)
+        session.type("Le")
+        above, prompt = shown_after(program, lines, 3)
+        session.shows(view(rendered([above, prompt + b"Le"], ROWS, reflows)), ())
+        session.resize(ROWS, 120)
+        session.received_count(b"\x1b[6n", 1)
+        session.drawn_again_after(b"\x1b[6n")
+        drawn = [above, prompt + b"Le", 120]
+        session.shows(view(rendered(drawn, ROWS, reflows)), ())
+        goes_on_as_piped(session, program, lines, 3,
+                         drawn + [back_to_the_line(rendered(drawn, ROWS, reflows), prompt), prompt],
+                         ["e\n", "5550009 3 909 0\n"], ROWS, reflows)
+    return case

@@ -151,6 +151,13 @@ class Screen(pyte.Screen):
         self.wrapped -= {self.scrolled + y for y in range(first, last)}
         super().erase_in_display(how, *args, **kwargs)
 
+    def erase_in_line(self, how=0, *args, **kwargs):
+        # A row erased whole no longer goes on in the next, as VTE has it:
+        # a row's mark that it goes on is its own.
+        if how == 2:
+            self.wrapped.discard(self.scrolled + self.cursor.y + 1)
+        super().erase_in_line(how, *args, **kwargs)
+
     def wrap_noted(self, char):
         """Draws `char`, noting the row it goes on to when the row before
         was full."""
