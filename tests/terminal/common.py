@@ -169,3 +169,7 @@ def one_at_a_time(keys):
 ONE_LOCALE = {"C.UTF-8": LOCALES["C.UTF-8"]}
 # Where `reflows` says so, a case runs in tmux, which flows its rows again.
 IN_TMUX = "in tmux"
+# Or in VTE, which flows its rows again as tmux does, and is a widget a
+# person's terminal is made of.
+IN_VTE = "in VTE"
+REAL_TERMINALS = (IN_TMUX, IN_VTE)

@@ -5,22 +5,24 @@ import copy
 import pyte
 
 from terminal.common import (
-    FAREWELL, IN_TMUX, ROWS, as_shown, drawn_by_its_own, piped, terminal_bytes, typed)
+    FAREWELL, IN_TMUX, IN_VTE, REAL_TERMINALS, ROWS, as_shown, drawn_by_its_own, piped,
+    terminal_bytes, typed)
 from terminal.screens.pyte_screen import Screen, view
 from terminal.screens.tmux_pane import tmux_rendered
+from terminal.screens.vte_screen import vte_rendered
 
 
 class Expected:
     """The screen the plain path gives: the piped output, with each typed line
     after the prompt that waited for it, rendered as a terminal would."""
 
-    def __init__(self, program, steps, rows=ROWS, in_tmux=False):
+    def __init__(self, program, steps, rows=ROWS, rendered_in=None):
         self.lines = tuple(step.line for step in steps if step.line is not None)
         self.program = program
         self.steps = steps
         self.rows = rows
-        # Rendered by tmux, from what pyte was fed.
-        self.in_tmux = in_tmux
+        # Rendered by tmux or VTE, from what pyte was fed.
+        self.rendered_in = rendered_in if rendered_in in REAL_TERMINALS else None
 
     def waiting_after(self, count):
         """Output written before the program waits for line `count` + 1."""
@@ -81,9 +83,9 @@ class Expected:
         """What `Session.shows` waits for: the view and the rows left out,
         with `typing` typed after the last prompt."""
         screen, own_rows = self.screen(answered, ended)
-        if self.in_tmux:
-            assert not own_rows, "a line tmux draws its own way"
-            return view(tmux_rendered(self.fed + [typing], self.rows)), own_rows
+        if self.rendered_in:
+            assert not own_rows, "a line the terminal draws its own way"
+            return view(rendered(self.fed + [typing], self.rows, self.rendered_in)), own_rows
         if typing:
             screen = copy.deepcopy(screen)
             pyte.ByteStream(screen).feed(typing)
@@ -92,9 +94,12 @@ class Expected:
 
 def rendered(pieces, rows=ROWS, reflows=False):
     """A screen fed `pieces` in turn: bytes as a terminal gets them, or a
-    width the screen is then made; tmux's where `reflows` is IN_TMUX."""
+    width the screen is then made; tmux's or VTE's where `reflows` is
+    IN_TMUX or IN_VTE."""
     if reflows == IN_TMUX:
         return tmux_rendered(pieces, rows)
+    if reflows == IN_VTE:
+        return vte_rendered(pieces, rows)
     screen = Screen(rows, reflows=reflows)
     stream = pyte.ByteStream(screen)
     for piece in pieces:

@@ -4,16 +4,16 @@ from terminal.common import LOCALES, ROWS, as_shown, cursor_moves, terminal_byte
 from terminal.expected import Expected, rendered, typed_after_prompts
 from terminal.screens.pyte_screen import difference, view
 from terminal.sessions.pty_session import Session
-from terminal.sessions.tmux_session import TmuxSession
+from terminal.sessions import start
 
 
-def run_session(program, steps, term, locale, in_tmux=False, answers=True):
+def run_session(program, steps, term, locale, terminal=None, answers=True):
     """Types `steps`; after each, and at the end, the screen is the plain
-    path's, in pyte or in tmux, whose screen answers the program's questions
-    unless told not to. The session ends with its last step (0 or the end of
-    input)."""
-    expected = Expected(program, steps, in_tmux=in_tmux)
-    session = TmuxSession(program, term, locale) if in_tmux else \
+    path's, in pyte, or in tmux or VTE (`terminal`); pyte's screen answers
+    the program's questions unless told not to. The session ends with its
+    last step (0 or the end of input)."""
+    expected = Expected(program, steps, rendered_in=terminal)
+    session = start(program, term, locale, reflows=terminal) if terminal else \
         Session(program, term, locale, answers=answers)
     for answered in range(len(steps)):
         try:
@@ -39,9 +39,9 @@ def run_session(program, steps, term, locale, in_tmux=False, answers=True):
     assert answers or session.received.count(b"\x1b[6n") <= 1, "asked again after no answer"
 
 
-def session_of(steps, in_tmux=False, answers=True):
+def session_of(steps, terminal=None, answers=True):
     def run(program, term, locale):
-        run_session(program, steps, term, locale, in_tmux, answers)
+        run_session(program, steps, term, locale, terminal, answers)
     return run
 
 

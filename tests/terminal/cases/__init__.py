@@ -19,7 +19,7 @@ from terminal.cases.signals import (
 from terminal.cases.stored_text import (
     ESCAPE_IN_A_NAME, stored_from_a_pipe, typed_with_the_output_piped_on)
 from terminal.cases.windows_console import windows_console
-from terminal.common import EVERY_TERM, IN_TMUX, ONE_LOCALE, UNKNOWN_TERM
+from terminal.common import EVERY_TERM, IN_TMUX, IN_VTE, ONE_LOCALE, UNKNOWN_TERM
 from terminal.runs import at_the_editor, session_of, sessions_at_every_terminal
 
 
@@ -39,7 +39,7 @@ CASES = {
                                             ("xterm", UNKNOWN_TERM)),
     "clusters-at-the-margin-unanswered": at_the_editor(
         session_of(CLUSTERS_AT_THE_MARGIN, answers=False), locales=ONE_LOCALE),
-    "clusters-at-the-margin-in-tmux": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN, True),
+    "clusters-at-the-margin-in-tmux": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN, IN_TMUX),
                                                     locales=ONE_LOCALE),
     "ambiguous-at-the-margin": at_the_editor(session_of(AMBIGUOUS_AT_THE_MARGIN),
                                             ("xterm", UNKNOWN_TERM), ONE_LOCALE),
@@ -48,13 +48,22 @@ CASES = {
     "zwj-family-at-home-and-end": at_the_editor(session_of(ZWJ_FAMILY_AT_HOME_AND_END),
                                                 ("xterm", UNKNOWN_TERM)),
     "zwj-family-at-home-and-end-in-tmux": at_the_editor(
-        session_of(ZWJ_FAMILY_AT_HOME_AND_END, True), locales=ONE_LOCALE),
+        session_of(ZWJ_FAMILY_AT_HOME_AND_END, IN_TMUX), locales=ONE_LOCALE),
     "resized-twice": at_the_editor(resized_twice(False), ("xterm", UNKNOWN_TERM, "dumb")),
     "resized-twice-reflowing": at_the_editor(resized_twice(True), ("xterm", UNKNOWN_TERM, "dumb")),
     "resized-twice-in-tmux": at_the_editor(resized_twice(IN_TMUX), ("xterm", "dumb"),
                                            ONE_LOCALE),
     "answer-at-the-margin-reflowing": at_the_editor(answer_at_the_margin(True), locales=ONE_LOCALE),
     "answer-at-the-margin-in-tmux": at_the_editor(answer_at_the_margin(IN_TMUX), locales=ONE_LOCALE),
+    "answer-at-the-margin-in-vte": at_the_editor(answer_at_the_margin(IN_VTE), locales=ONE_LOCALE),
+    "clusters-at-the-margin-in-vte": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN, IN_VTE),
+                                                   locales=ONE_LOCALE),
+    "zwj-family-at-home-and-end-in-vte": at_the_editor(
+        session_of(ZWJ_FAMILY_AT_HOME_AND_END, IN_VTE), locales=ONE_LOCALE),
+    "taller-than-the-window-in-vte": at_the_editor(taller_than_the_window(IN_VTE),
+                                                   (UNKNOWN_TERM,), ONE_LOCALE),
+    "stopped-and-continued-in-vte": at_the_editor(stopped_and_continued(IN_VTE), ("xterm",),
+                                                  ONE_LOCALE),
     "resized-without-an-answer": at_the_editor(resized_without_an_answer(False),
                                                locales=ONE_LOCALE),
     "resized-without-an-answer-reflowing": at_the_editor(resized_without_an_answer(True),

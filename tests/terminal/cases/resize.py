@@ -2,7 +2,7 @@
 again, answered and unanswered, and a line taller than the window."""
 import time
 
-from terminal.common import CTRL_U, CTRL_Y, END, HOME, IN_TMUX, ROWS, cursor_moves, typed
+from terminal.common import CTRL_U, CTRL_Y, END, HOME, ROWS, cursor_moves, typed
 from terminal.expected import Expected, rendered, shown_after
 from terminal.runs import goes_on_as_piped, type_lines
 from terminal.screens.pyte_screen import view
@@ -153,7 +153,7 @@ def one_row_in_a_small_window(program, term, locale, reflows):
     lines = ("1", "913", "<" + rest + first + "Q", "Lee 5550013 3 913 0")
     moves = cursor_moves(term)
     session = start(program, term, locale, rows, reflows)
-    expected = Expected(program, typed(*lines), rows, reflows == IN_TMUX)
+    expected = Expected(program, typed(*lines), rows, reflows)
     type_lines(session, expected, lines, 2)
     above, prompt = shown_after(program, lines, 2)
     shown = prompt.decode()
@@ -190,7 +190,7 @@ def answer_at_the_margin(reflows):
     def case(program, term, locale):
         lines = ("1", "909", "f" * 72, "Lee", "5550009 3 909 0")
         session = start(program, term, locale, reflows=reflows)
-        expected = Expected(program, typed(*lines), in_tmux=reflows == IN_TMUX)
+        expected = Expected(program, typed(*lines), rendered_in=reflows)
         type_lines(session, expected, lines, 3)
         session.type("Le")
         above, prompt = shown_after(program, lines, 3)

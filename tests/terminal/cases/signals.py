@@ -7,7 +7,7 @@ import sys
 import tempfile
 import time
 
-from terminal.common import IN_TMUX, MENU_PROMPT, ROWS, command, typed
+from terminal.common import MENU_PROMPT, ROWS, command, typed
 from terminal.expected import Expected, rendered, shown_after
 from terminal.runs import goes_on_as_piped
 from terminal.screens.pyte_screen import view
@@ -33,7 +33,7 @@ def stopped_under_a_job_shell(program, term, locale, reflows):
     noted = tempfile.NamedTemporaryFile()
     session = start(program, term, locale, reflows=reflows,
                     argv=[sys.executable, "-c", JOB_SHELL, noted.name, *command(program)])
-    expected = Expected(program, typed(*lines), in_tmux=reflows == IN_TMUX)
+    expected = Expected(program, typed(*lines), rendered_in=reflows)
     session.shows(*expected.view(0))
     session.type("3 51")
     session.shows(*expected.view(0, typing=b"3 51"))

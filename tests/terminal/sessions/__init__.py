@@ -1,8 +1,9 @@
-"""The program at a terminal: on a pseudo-terminal that pyte shows, or in a
-tmux pane."""
-from terminal.common import IN_TMUX, ROWS
+"""The program at a terminal: on a pseudo-terminal that pyte or VTE shows,
+or in a tmux pane."""
+from terminal.common import IN_TMUX, IN_VTE, ROWS
 from terminal.sessions.pty_session import Session
 from terminal.sessions.tmux_session import TmuxSession
+from terminal.sessions.vte_session import VteSession
 
 
 def start(program, term, locale=None, rows=ROWS, reflows=False, argv=None):
@@ -10,4 +11,6 @@ def start(program, term, locale=None, rows=ROWS, reflows=False, argv=None):
     tmux."""
     if reflows == IN_TMUX:
         return TmuxSession(program, term, locale, rows, argv)
+    if reflows == IN_VTE:
+        return VteSession(program, term, locale, rows, argv)
     return Session(program, term, locale, rows, argv, reflows=reflows)
