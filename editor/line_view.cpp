@@ -171,25 +171,31 @@ void LineView::moveTo(const Layout& layout, std::size_t cluster, std::string& ou
   // Where the cursor cannot move, it goes back only within its row, by a
   // carriage return, and on by the text.
   if (cluster < at_ || (from.row != to.row && cursorMoves_)) {
-    if (to.row < from.row) controlSequence(from.row - to.row, 'A', out);
-    if (to.row > from.row) controlSequence(to.row - from.row, 'B', out);
+    const RowStart start = rowStart(layout, cluster, to.row);
+    if (start.row < from.row) controlSequence(from.row - start.row, 'A', out);
+    if (start.row > from.row) controlSequence(start.row - from.row, 'B', out);
     out += '\r';
-    retyped = rowStart(layout, cluster, to.row, out);
+    if (start.tail) drawTail(layout, start.first - 1, out);
+    retyped = start.first;
   }
   // On, by the same text again, which the terminal advances over as it did.
   drawRun(layout, retyped, cluster, out);
   at_ = cluster;
 }
 
-std::size_t LineView::rowStart(const Layout& layout, std::size_t cluster, int row,
-                               std::string& out) const {
-  std::size_t first = cluster;
-  while (first > 0 && layout.places[first - 1].row == row) --first;
-  // The part on this row of a cluster that began on the row before.
-  const bool cut =
-      first > 0 && layout.tails[first - 1].offset > 0 && layout.tails[first - 1].row == row;
-  if (cut) drawTail(layout, first - 1, out);
-  return first;
+LineView::RowStart LineView::rowStart(const Layout& layout, std::size_t cluster, int row) const {
+  for (;;) {
+    std::size_t first = cluster;
+    while (first > 0 && layout.places[first - 1].row == row) --first;
+    // A cluster that began on the row before: retyped whole from there,
+    // where the cursor can go up, as a terminal that draws it whole may
+    // have put all of it on this row.
+    const bool cut =
+        first > 0 && layout.tails[first - 1].offset > 0 && layout.tails[first - 1].row == row;
+    if (!cut || !cursorMoves_) return {first, row, cut};
+    cluster = first - 1;
+    row = layout.places[cluster].row;
+  }
 }
 
 void LineView::toTheFirstRow(const Layout& layout, std::string& out) {
@@ -451,7 +457,12 @@ void LineView::leave(bool newLine, std::string& out) {
     const int last = layout_.places[end].row - 1;
     out += "\x1b[A\r";
     out += kEraseRow;
-    drawRun(layout_, rowStart(layout_, end, last, out), end, out);
+    const RowStart start = rowStart(layout_, end, last);
+    if (start.row < last) {
+      controlSequence(last - start.row, 'A', out);
+      out += '\r';
+    }
+    drawRun(layout_, start.first, end, out);
   }
   out += "\r\n";
 }

@@ -142,9 +142,17 @@ class LineView {
   // `from`.
   void drawRun(const Layout& layout, std::size_t from, std::size_t to, std::string& out) const;
   void drawTail(const Layout& layout, std::size_t cluster, std::string& out) const;
-  // The first cluster on `row` at or before `cluster`, with what is on the
-  // row of one that began on the row before drawn from the row's start.
-  std::size_t rowStart(const Layout& layout, std::size_t cluster, int row, std::string& out) const;
+  // Where to retype from, from a row's start, to reach `cluster` on `row`:
+  // the first cluster on that row, or, where the row begins inside a
+  // cluster, the first on the row the cluster begins on; and at a terminal
+  // that cannot move its cursor up, whether the part of the cut cluster on
+  // this row is drawn first.
+  struct RowStart {
+    std::size_t first;
+    int row;
+    bool tail;
+  };
+  RowStart rowStart(const Layout& layout, std::size_t cluster, int row) const;
   // Draws the clusters from `first` to the end; the terminal's cursor must
   // stand at the place of `first`.
   void drawFrom(std::size_t first, std::string& out);

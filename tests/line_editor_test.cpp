@@ -176,6 +176,35 @@ INSTANTIATE_TEST_SUITE_P(Keys, EscapeTyped,
                                                     0, "X", "ab XZcd"},
                                          EscapeCase{"\x1b[1;5D", 0, "Y", "ab YZcd"}));
 
+// A cluster that begins in the last column, the cursor taken past it from
+// Home: the row is retyped from where the cluster begins, never from its
+// part on the next row, so that a terminal that draws it whole (kitty, a
+// flag) draws it as it did, not its second half alone.
+class CutAtTheMargin : public testing::TestWithParam<std::string> {};
+
+TEST_P(CutAtTheMargin, RetypedWhole) {
+  const std::string& cluster = GetParam();
+  VtermTerminal terminal(40, 10);
+  editor::LineEditor editor(terminal);
+  const std::string line = std::string(33, 'a') + cluster + "x";
+  terminal.type(line);
+  terminal.then([](VtermTerminal& t) { t.type(kHomeKey); });
+  std::size_t before = 0;
+  terminal.then([&before](VtermTerminal& t) {
+    before = t.written().size();
+    t.type(kEndKey);
+  });
+  terminal.then([&](VtermTerminal& t) {
+    EXPECT_NE(t.written().find(cluster, before), std::string::npos)
+        << brief(t.written().substr(before));
+    EXPECT_EQ(wrongWithTheLine(t, 0, kNamePrompt, line, line.size()), "");
+    t.type("\r");
+  });
+  EXPECT_EQ(lineTaken(editor), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clusters, CutAtTheMargin, testing::Values("🇫🇷", "कि", "จำ"));
+
 // What the terminal says of mode 2027 (whether it joins clusters): set (1)
 // or set for good (3), and the editor lays each cluster out whole; anything
 // else, and a character at a time. A Devanagari syllable that begins in the
