@@ -77,11 +77,11 @@ bool LineEditor::suitsTheConsole() { return platform::isTerminal(0) && platform:
 LineEditor::LineEditor()
     : console_(std::make_unique<terminal::ConsoleTerminal>()),
       port_(console_.get()),
-      view_(port_->cursorMoves()),
+      view_(port_->cursorMoves(), port_->marksPrompts()),
       asking_(port_->cursorMoves()) {}
 
 LineEditor::LineEditor(TerminalPort& port)
-    : port_(&port), view_(port.cursorMoves()), asking_(port.cursorMoves()) {}
+    : port_(&port), view_(port.cursorMoves(), port.marksPrompts()), asking_(port.cursorMoves()) {}
 
 LineEditor::Typed LineEditor::nextLine(std::string_view prompt, std::string_view& line) {
   const ModesForALine modes(*port_);

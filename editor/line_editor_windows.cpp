@@ -7,7 +7,7 @@ namespace editor {
 
 bool LineEditor::suitsTheConsole() { return false; }
 
-LineEditor::LineEditor() : port_(nullptr), view_(false) {}
+LineEditor::LineEditor() : port_(nullptr), view_(false, false) {}
 
 LineEditor::Typed LineEditor::nextLine(std::string_view /*prompt*/, std::string_view& /*line*/) {
   return Typed::kFailed;

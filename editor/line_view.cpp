@@ -14,6 +14,14 @@ void controlSequence(int count, char final, std::string& out) {
 
 constexpr std::string_view kEraseBelow = "\x1b[J";
 constexpr std::string_view kEraseRow = "\x1b[2K";
+// A prompt's marks (OSC 133, as fish, kitty and others have them): where it
+// begins, where typing begins, and where the output begins once the line is
+// taken. kitty erases a marked prompt at a resize and leaves the shell, here
+// the editor, to draw it again; a terminal that does not know them shows
+// nothing of them, as of any OSC.
+constexpr std::string_view kPromptBegins = "\x1b]133;A\x1b\\";
+constexpr std::string_view kTypingBegins = "\x1b]133;B\x1b\\";
+constexpr std::string_view kOutputBegins = "\x1b]133;C\x1b\\";
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 // Past the margin a terminal's cursor is in a state of its own, which
 // terminals treat differently: a space takes it to the next row, a carriage
@@ -57,6 +65,7 @@ LineView::Layout LineView::layOut(std::string text) const {
   layout.text = std::move(text);
   const std::string_view all(layout.text);
   layout.clusters = cells::split(all.substr(0, promptSize_), drawing_);
+  layout.promptClusters = layout.clusters.size();
   // The line's clusters apart from the prompt's: a mark typed first must
   // not join the prompt's last character.
   for (cells::Cluster c : cells::split(all.substr(promptSize_), drawing_)) {
@@ -149,6 +158,12 @@ void LineView::drawTail(const Layout& layout, std::size_t cluster, std::string& 
 void LineView::drawFrom(std::size_t first, std::string& out) {
   const std::size_t end = layout_.clusters.size();
   if (cursorMoves_) out += kEraseBelow;
+  if (marksPrompts_ && first == 0) {
+    out += kPromptBegins;
+    drawRun(layout_, 0, layout_.promptClusters, out);
+    out += kTypingBegins;
+    first = layout_.promptClusters;
+  }
   drawRun(layout_, first, end, out);
   if (cursorMoves_ && layout_.endsAtTheMargin && first < end) out += kToTheNextRow;
   at_ = end;
@@ -405,6 +420,13 @@ void LineView::resize(Size size, std::optional<int> column, std::string& out) {
     if (*column == flowed.column) up = flowed.row;
     if (*column == kept.column) up = kept.row;
   }
+  // kitty erases a marked prompt from its first row down, and puts the
+  // cursor at the start of the row it stood on, counted from the prompt's:
+  // column 0, where neither kind of terminal would have it.
+  if (marksPrompts_ && !oneRow_ && column && *column == 0 && kept.column != 0 &&
+      flowed.column != 0) {
+    up = kept.row;
+  }
   if (up > 0) controlSequence(up, 'A', out);
   out += '\r';
   drawAll(out);
@@ -437,6 +459,12 @@ void LineView::clearScreen(std::string& out) {
 }
 
 void LineView::leave(bool newLine, std::string& out) {
+  showTaken(newLine, out);
+  // What follows is the program's, or the shell's after a stop.
+  if (marksPrompts_) out += kOutputBegins;
+}
+
+void LineView::showTaken(bool newLine, std::string& out) {
   const std::size_t end = layout_.clusters.size();
   // The line taken ends with a line end of its own, so that a terminal that
   // flows its rows again never joins it to what comes after it.

@@ -62,7 +62,10 @@ namespace editor {
 
 class LineView {
  public:
-  explicit LineView(bool cursorMoves) : cursorMoves_(cursorMoves) {}
+  // `marksPrompts`: the prompt is marked where it begins and where typing
+  // begins, and the line where it is taken (OSC 133, as shells mark theirs).
+  LineView(bool cursorMoves, bool marksPrompts)
+      : cursorMoves_(cursorMoves), marksPrompts_(marksPrompts) {}
 
   using Size = terminal::Size;
 
@@ -114,6 +117,8 @@ class LineView {
     // Whether the last column drawn is the margin's, so that the end is on
     // the row below.
     bool endsAtTheMargin = false;
+    // The prompt's clusters, which come first.
+    std::size_t promptClusters = 0;
   };
 
   Layout layOut(std::string text) const;
@@ -165,8 +170,11 @@ class LineView {
   void drawAll(std::string& out);
   // The one row, scrolled to hold the cursor.
   void drawRow(std::string& out);
+  // The line shown whole as leave() has it.
+  void showTaken(bool newLine, std::string& out);
 
   bool cursorMoves_;
+  bool marksPrompts_;
   cells::Drawing drawing_;
   Size size_{80, 24};
   std::size_t promptSize_ = 0;

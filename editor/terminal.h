@@ -34,6 +34,11 @@ namespace editor::terminal {
 // terminal, and not "dumb". Nothing else of TERM is read.
 bool cursorMoves();
 
+// Whether the prompt may be marked (OSC 133): where the cursor moves, but
+// at the Linux console, whose kernels before 4.19 showed what follows an
+// OSC they do not know.
+bool marksPrompts();
+
 class EditingModes {
  public:
   explicit EditingModes(int fd);
@@ -80,6 +85,7 @@ class EditingModes {
 class ConsoleTerminal final : public TerminalPort {
  public:
   bool cursorMoves() const override { return terminal::cursorMoves(); }
+  bool marksPrompts() const override { return terminal::marksPrompts(); }
   bool takeModes() override;
   void giveModesBack() override { modes_.reset(); }
 

@@ -35,6 +35,9 @@ class TerminalPort {
 
   // Whether the terminal can be trusted to move its cursor.
   virtual bool cursorMoves() const = 0;
+  // Whether the prompt may be marked as shells mark theirs (OSC 133), which
+  // a terminal that does not know the marks shows nothing of.
+  virtual bool marksPrompts() const = 0;
   // Takes the editing modes for a line; false where the terminal refuses.
   virtual bool takeModes() = 0;
   // The modes as found, once the line is typed.

@@ -87,6 +87,11 @@ bool cursorMoves() {
   return name != nullptr && *name != '\0' && std::strcmp(name, "dumb") != 0;
 }
 
+bool marksPrompts() {
+  const char* name = std::getenv("TERM");
+  return cursorMoves() && std::strncmp(name, "linux", 5) != 0;
+}
+
 EditingModes::EditingModes(int fd) : fd_(fd) {
   if (::tcgetattr(fd_, &found.modes) != 0) return;
   const sigset_t signals = watched();

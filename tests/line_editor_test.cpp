@@ -346,6 +346,41 @@ TEST(LineEditorAtATerminal, MeasuredOnALaterRowDrawnFromTheFirst) {
   EXPECT_EQ(lineTaken(editor), start + "🇫🇷z");
 }
 
+// At a terminal that erases a marked prompt at a resize and leaves the
+// cursor at the start of its row, counted from the prompt's (kitty): the
+// line drawn again once, from the prompt's row, wherever the cursor was.
+class ErasedPrompt : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ErasedPrompt, DrawnAgainOnce) {
+  const std::size_t cursor = GetParam();
+  VtermTerminal terminal(50, 12);
+  terminal.erasesMarkedPrompt = true;
+  terminal.draw("above\r\n");
+  editor::LineEditor editor(terminal);
+  const std::string line(80, 'k');
+  terminal.type(line);
+  terminal.then([cursor](VtermTerminal& t) { t.type(std::string(80 - cursor, '\x02')); });
+  for (const int columns : {30, 70, 22}) {
+    terminal.then([columns](VtermTerminal& t) { t.resize({{columns, 12}}); });
+    terminal.then([&line, cursor, columns](VtermTerminal& t) {
+      EXPECT_EQ(t.rowText(0), "above") << columns << " columns";
+      EXPECT_EQ(wrongWithTheLine(t, 1, kNamePrompt, line, cursor), "") << columns << " columns";
+    });
+  }
+  terminal.then([](VtermTerminal& t) { t.type("\r"); });
+  EXPECT_EQ(lineTaken(editor), line);
+  // The prompt marked where it begins and where typing begins, and the line
+  // taken followed by the mark of the output, after which no prompt is in
+  // force: without the marks kitty moves its cursor at a resize to where
+  // neither kind of terminal would have it.
+  const std::string& sent = terminal.written();
+  const std::size_t begins = sent.find("\x1b]133;A\x1b\\Name: \x1b]133;B\x1b\\");
+  EXPECT_NE(begins, std::string::npos);
+  EXPECT_GT(sent.rfind("\x1b]133;C\x1b\\"), begins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cursors, ErasedPrompt, testing::Values(0, 1, 23, 44, 45, 79, 80));
+
 // Narrowed with the cursor past the new width, at a terminal that keeps its
 // rows and so holds its cursor at the new margin, where a terminal that
 // flowed the line again would have it in the same column: the report

@@ -1,12 +1,17 @@
 // The terminal's modes and the signals' actions while a line is typed, and
 // as they were found afterwards; a descriptor that is no terminal changes
-// neither.
+// neither. What TERM tells: whether the cursor may move, and whether the
+// prompt may be marked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "editor/terminal.h"
 #include "tests/pseudo_terminal.h"
@@ -63,6 +68,40 @@ TEST(EditingModes, NoTerminalNothingTakenNothingPutBack) {
   signal(SIGWINCH, SIG_DFL);
   ::close(ends[0]);
   ::close(ends[1]);
+}
+
+struct TermCase {
+  std::optional<std::string> term;  // unset where none
+  bool moves;
+  bool marks;
+};
+
+TEST(Term, WhatItTells) {
+  const char* found = std::getenv("TERM");
+  const std::optional<std::string> before =
+      found ? std::optional<std::string>(found) : std::nullopt;
+  for (const TermCase& row : std::vector<TermCase>{{"xterm-256color", true, true},
+                                                   {"xterm-kitty", true, true},
+                                                   {"no-such-terminal-9000", true, true},
+                                                   {"linux", true, false},
+                                                   {"linux-16color", true, false},
+                                                   {"dumb", false, false},
+                                                   {"", false, false},
+                                                   {std::nullopt, false, false}}) {
+    if (row.term) {
+      ::setenv("TERM", row.term->c_str(), 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+    const std::string name = row.term.value_or("(unset)");
+    EXPECT_EQ(editor::terminal::cursorMoves(), row.moves) << name;
+    EXPECT_EQ(editor::terminal::marksPrompts(), row.marks) << name;
+  }
+  if (before) {
+    ::setenv("TERM", before->c_str(), 1);
+  } else {
+    ::unsetenv("TERM");
+  }
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ class VtermTerminal final : public editor::TerminalPort {
   void draw(std::string_view bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
 
   Answers answers = Answers::kAll;
+  // Whether a resize erases a marked prompt (OSC 133 A, until C) from its
+  // first row down and puts the cursor at the start of the row it stood
+  // on, counted from the prompt's, as kitty does.
+  bool erasesMarkedPrompt = false;
   // The state it reports of mode 2027 (whether it joins clusters), where
   // libvterm's 0 (not known) is not what is tried.
   std::optional<int> joinsClusters;
@@ -139,6 +143,8 @@ class VtermTerminal final : public editor::TerminalPort {
 
   // The port.
   bool cursorMoves() const override { return cursorMoves_; }
+  // libvterm shows nothing of them.
+  bool marksPrompts() const override { return cursorMoves_; }
   bool takeModes() override {
     ++modesTaken_;
     return true;
@@ -152,7 +158,16 @@ class VtermTerminal final : public editor::TerminalPort {
   }
   bool writeAll(const char* data, std::size_t size) override {
     written_.append(data, size);
-    vterm_input_write(vterm_, data, size);
+    // Where a prompt's mark comes, the cursor stands at the prompt's start.
+    std::string_view rest(data, size);
+    for (std::size_t mark; (mark = rest.find("\x1b]133;")) != std::string_view::npos;) {
+      vterm_input_write(vterm_, rest.data(), mark);
+      if (rest.substr(mark).rfind("\x1b]133;A", 0) == 0) promptRow_ = cursor().row;
+      if (rest.substr(mark).rfind("\x1b]133;C", 0) == 0) promptRow_.reset();
+      vterm_input_write(vterm_, rest.data() + mark, 1);
+      rest.remove_prefix(mark + 1);
+    }
+    vterm_input_write(vterm_, rest.data(), rest.size());
     answer();
     return true;
   }
@@ -217,6 +232,14 @@ class VtermTerminal final : public editor::TerminalPort {
     }
     drawing += "\x1b[" + std::to_string(at.row - gone + 1) + ";" +
                std::to_string(std::min(at.column, next.columns - 1) + 1) + "H";
+    if (erasesMarkedPrompt && promptRow_) {
+      const int prompt = std::max(0, *promptRow_ - gone);
+      drawing += "\x1b[" + std::to_string(prompt + 1) + "H\x1b[J\x1b[" +
+                 std::to_string(std::min(prompt + at.row - *promptRow_, next.rows - 1) + 1) + "H";
+      promptRow_ = prompt;
+    } else if (promptRow_) {
+      promptRow_ = std::max(0, *promptRow_ - gone);
+    }
     vterm_input_write(fresh, drawing.data(), drawing.size());
     vterm_free(vterm_);
     vterm_ = fresh;
@@ -266,6 +289,8 @@ class VtermTerminal final : public editor::TerminalPort {
   std::string written_;
   int modesTaken_ = 0;
   bool rowsPushedOff_ = false;
+  // The row of the marked prompt in force.
+  std::optional<int> promptRow_;
 };
 
 #endif  // STUDENT_REGISTER_TESTS_VTERM_TERMINAL_H_
