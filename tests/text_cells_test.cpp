@@ -15,6 +15,16 @@
 #include "platform/utf8.h"
 #include "tests/brief.h"
 
+// The kinds by name, in a failure's message (found by GoogleTest beside
+// the kind).
+namespace editor::cells {
+void PrintTo(Uncertain kind, std::ostream* os) {
+  constexpr const char* kNames[] = {"none",      "ambiguous", "spaced", "flag",
+                                    "presented", "toned",     "joined"};
+  *os << kNames[static_cast<std::size_t>(kind)];
+}
+}  // namespace editor::cells
+
 namespace {
 
 using editor::cells::Shown;
