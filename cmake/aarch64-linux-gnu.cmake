@@ -4,6 +4,7 @@
 #   dpkg --add-architecture arm64 && apt-get update
 #   apt-get install g++-aarch64-linux-gnu qemu-user-static libc6-dev:arm64
 #                   libstdc++-12-dev:arm64 libutf8proc-dev:arm64 libabsl-dev:arm64
+#                   libvterm-dev:arm64 (for the line editor's tests)
 # The tests run under QEMU's user-mode emulator.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
