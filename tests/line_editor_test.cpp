@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,6 @@
 
 namespace {
 
-using TermSize = editor::TerminalPort::Size;
 using Place = VtermTerminal::Place;
 
 constexpr std::string_view kNamePrompt = "Name: ";
@@ -41,6 +41,29 @@ std::string lineTaken(editor::LineEditor& editor, std::string_view prompt = kNam
       break;
   }
   return "<failed>";
+}
+
+// Types `line`, then Left a key at a time to its start; at each step,
+// `wrong` (given the cursor's byte in the line) says what is wrong on the
+// screen. The line taken at the end.
+std::string walkedBack(VtermTerminal& terminal, const std::string& line,
+                       const std::function<std::string(const VtermTerminal&, std::size_t)>& wrong) {
+  editor::LineEditor editor(terminal);
+  terminal.type(line);
+  std::size_t cursor = line.size();
+  const std::vector<editor::cells::Cluster> clusters = editor::cells::split(line);
+  for (std::size_t k = clusters.size(); k-- > 0;) {
+    terminal.then([&wrong, cursor](VtermTerminal& t) {
+      EXPECT_EQ(wrong(t, cursor), "") << "cursor at byte " << cursor;
+      t.type(kLeftKey);
+    });
+    cursor = clusters[k].begin;
+  }
+  terminal.then([&wrong](VtermTerminal& t) {
+    EXPECT_EQ(wrong(t, 0), "") << "cursor at the start";
+    t.type("\r");
+  });
+  return lineTaken(editor);
 }
 
 // A name in any script, typed then looked at before Enter: shown as
@@ -111,19 +134,11 @@ class MarginWalk : public testing::TestWithParam<std::string> {};
 TEST_P(MarginWalk, EveryStepShowsTheLineAsPrinted) {
   const std::string& line = GetParam();
   VtermTerminal terminal(40, 10);
-  editor::LineEditor editor(terminal);
-  terminal.type(line);
-  std::size_t cursor = line.size();
-  const std::vector<editor::cells::Cluster> clusters = editor::cells::split(line);
-  for (std::size_t k = clusters.size(); k-- > 0;) {
-    terminal.then([&line, cursor](VtermTerminal& t) {
-      EXPECT_EQ(wrongWithTheLine(t, 0, kNamePrompt, line, cursor), "") << "at byte " << cursor;
-      t.type(kLeftKey);
-    });
-    cursor = clusters[k].begin;
-  }
-  terminal.then([](VtermTerminal& t) { t.type("\r"); });
-  EXPECT_EQ(lineTaken(editor), line);
+  EXPECT_EQ(walkedBack(terminal, line,
+                       [&line](const VtermTerminal& t, std::size_t cursor) {
+                         return wrongWithTheLine(t, 0, kNamePrompt, line, cursor);
+                       }),
+            line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clusters, MarginWalk,
@@ -479,22 +494,11 @@ class OneRowWalk : public testing::TestWithParam<std::string> {};
 TEST_P(OneRowWalk, EveryStepShowsTheTextAroundTheCursor) {
   const std::string& line = GetParam();
   VtermTerminal terminal(21, 2);
-  editor::LineEditor editor(terminal);
-  terminal.type(line);
-  std::size_t cursor = line.size();
-  const std::vector<editor::cells::Cluster> clusters = editor::cells::split(line);
-  for (std::size_t k = clusters.size(); k-- > 0;) {
-    terminal.then([&line, cursor](VtermTerminal& t) {
-      EXPECT_EQ(wrongWithTheRow(t, kNamePrompt, line, cursor), "") << "cursor at byte " << cursor;
-      t.type(kLeftKey);
-    });
-    cursor = clusters[k].begin;
-  }
-  terminal.then([&line](VtermTerminal& t) {
-    EXPECT_EQ(wrongWithTheRow(t, kNamePrompt, line, 0), "");
-    t.type("\r");
-  });
-  EXPECT_EQ(lineTaken(editor), line);
+  EXPECT_EQ(walkedBack(terminal, line,
+                       [&line](const VtermTerminal& t, std::size_t cursor) {
+                         return wrongWithTheRow(t, kNamePrompt, line, cursor);
+                       }),
+            line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, OneRowWalk,
