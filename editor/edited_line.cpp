@@ -70,19 +70,25 @@ void EditedLine::right() { cursor_ = boundaryAfter(); }
 void EditedLine::wordLeft() { cursor_ = wordStartBefore(); }
 void EditedLine::wordRight() { cursor_ = wordEndAfter(); }
 
-void EditedLine::eraseBefore() {
-  const std::size_t from = boundaryBefore();
-  text_.erase(from, cursor_ - from);
+void EditedLine::erase(std::size_t from, std::size_t to) {
+  text_.erase(from, to - from);
   cursor_ = from;
+  // What is left on either side may join (a regional indicator and the one
+  // after it, a letter and a mark): the cursor goes before what they make.
+  const Clusters parts = clusters();
+  if (parts.atCursor < parts.all.size()) {
+    cursor_ = std::min(cursor_, parts.all[parts.atCursor].begin);
+  }
 }
 
-void EditedLine::eraseUnder() { text_.erase(cursor_, boundaryAfter() - cursor_); }
+void EditedLine::eraseBefore() { erase(boundaryBefore(), cursor_); }
+
+void EditedLine::eraseUnder() { erase(cursor_, boundaryAfter()); }
 
 void EditedLine::cut(std::size_t from, std::size_t to) {
   if (from == to) return;
   cutBuffer_.assign(text_, from, to - from);
-  text_.erase(from, to - from);
-  cursor_ = from;
+  erase(from, to);
 }
 
 void EditedLine::cutToEnd() { cut(cursor_, text_.size()); }

@@ -72,6 +72,8 @@ class EditedLine {
   std::size_t wordStartBefore() const;
   std::size_t wordEndAfter() const;
   void cut(std::size_t from, std::size_t to);
+  // The bytes [from, to) taken out, the cursor where they were.
+  void erase(std::size_t from, std::size_t to);
   void recall(std::size_t entry);
 
   std::string text_;

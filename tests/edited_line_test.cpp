@@ -96,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A second regional indicator joins the first, and the cursor goes
         // past the flag it makes.
         KeysCase{"'🇫'^'🇩'", "🇩🇫|"}, KeysCase{"'🇷'^'🇫'>'x'", "🇫🇷x|"},
+        // What is left on either side of an erase may join (two regional
+        // indicators, a letter and a mark): the cursor stands before what
+        // they make, never inside it.
+        KeysCase{"'🇩x🇫'<B", "|🇩🇫"}, KeysCase{"'🇩x🇫'^>D", "|🇩🇫"},
+        KeysCase{"'ae\t\u0301'<B", "a|e\u0301"},
         // Wide characters and an emoji sequence.
         KeysCase{"'李🙂x'<<D", "李|x"},
         KeysCase{"'a👨‍👩‍👧b'<<'c'", "ac|👨‍👩‍👧b"},
