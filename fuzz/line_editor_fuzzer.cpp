@@ -147,10 +147,10 @@ bool cannotBeToldApart(const VtermTerminal& terminal, const Line& line, int colu
   std::string text(kPrompt);
   text += line.text();
   const std::size_t upTo = kPrompt.size() + line.cursor();
-  const int oldColumns = terminal.size().columns;
-  const bool oneRow = printedPlain(oldColumns, text, text.size()).next.row >= terminal.size().rows;
-  const VtermTerminal::Place was = oneRow ? VtermTerminal::Place{0, terminal.cursor().column}
-                                          : printedPlain(oldColumns, text, upTo).next;
+  const PrintedPlain now = printedPlain(terminal.size().columns, text, upTo);
+  const bool oneRow = now.end.row >= terminal.size().rows;
+  const VtermTerminal::Place was =
+      oneRow ? VtermTerminal::Place{0, terminal.cursor().column} : now.next;
   const VtermTerminal::Place kept{was.row, std::min(was.column, columns - 1)};
   const VtermTerminal::Place flowed =
       oneRow ? VtermTerminal::Place{was.column / columns, was.column % columns}
@@ -163,13 +163,11 @@ void check(const VtermTerminal& terminal, const Line& line, bool aboveUnknown) {
   text += line.text();
   const int columns = terminal.size().columns;
   const PrintedPlain plain = printedPlain(columns, text, kPrompt.size() + line.cursor());
-  const PrintedPlain whole = printedPlain(columns, text, text.size());
-  const bool oneRow = whole.next.row >= terminal.size().rows;
+  const bool oneRow = plain.end.row >= terminal.size().rows;
   const int promptRow = oneRow ? terminal.cursor().row : terminal.cursor().row - plain.next.row;
   if (promptRow < 0) fail("the cursor above where the prompt can stand", terminal);
-  const std::string wrong =
-      oneRow ? wrongWithTheRow(terminal, kPrompt, line.text(), line.cursor())
-             : wrongWithTheLine(terminal, promptRow, kPrompt, line.text(), line.cursor());
+  const std::string wrong = oneRow ? wrongWithTheRow(terminal, kPrompt, line.text(), line.cursor())
+                                   : wrongWithTheLine(terminal, promptRow, plain);
   if (!wrong.empty()) {
     fail(wrong + "\nthe line \"" + line.text() + "\", the cursor at byte " +
              std::to_string(line.cursor()) + ", " + std::to_string(columns) + " columns and " +

@@ -32,12 +32,28 @@ inline void PrintTo(const VtermTerminal::Place& place, std::ostream* os) {
 // U+E000, a character of one column that no test types.
 constexpr std::string_view kProbe = "\xEE\x80\x80";
 
-// What a clean screen `columns` wide shows of `text` printed plain, and
-// where the cluster after its first `upTo` bytes goes (a character of one
-// column, after the last), on a screen tall enough for all of it.
+// Where what comes next on `screen`, drawn up to its cursor, goes: the
+// cluster `rest` begins with, or a character of one column where `rest`
+// is empty. Draws it there.
+inline VtermTerminal::Place drawnNext(VtermTerminal& screen, std::string_view rest) {
+  const VtermTerminal::Place at = screen.cursor();
+  // A terminal holds its cursor on the last column once the row is full:
+  // whatever comes next goes to the next row.
+  const bool rowFull = !screen.cellAt(at).empty();
+  const std::vector<editor::cells::Cluster> after = editor::cells::split(rest);
+  screen.draw(after.empty() ? kProbe : rest.substr(0, after.front().end));
+  // Drawn where the cursor stood, or on the cell before (a mark).
+  const bool here = !screen.cellAt(at).empty() || screen.cursor() == at;
+  return !rowFull && here ? at : VtermTerminal::Place{at.row + 1, 0};
+}
+
+// What a clean screen `columns` wide shows of `text` printed plain, where
+// the cluster after its first `upTo` bytes goes, and where a character
+// after the whole of it goes, on a screen tall enough for all of it.
 struct PrintedPlain {
   std::vector<std::string> rows;
   VtermTerminal::Place next;
+  VtermTerminal::Place end;
 };
 
 inline PrintedPlain printedPlain(int columns, std::string_view text, std::size_t upTo) {
@@ -45,35 +61,21 @@ inline PrintedPlain printedPlain(int columns, std::string_view text, std::size_t
   const int rows = static_cast<int>(2 * text.size()) / columns + 3;
   VtermTerminal before(columns, rows);
   before.draw(text.substr(0, upTo));
-  const VtermTerminal::Place at = before.cursor();
-  // A terminal holds its cursor on the last column once the row is full:
-  // whatever comes next goes to the next row.
-  const bool rowFull = !before.cellAt(at).empty();
-  const std::string_view rest = text.substr(upTo);
-  const std::vector<editor::cells::Cluster> after = editor::cells::split(rest);
-  before.draw(after.empty() ? kProbe : rest.substr(0, after.front().end));
-  // Drawn where the cursor stood, or on the cell before (a mark).
-  const bool here = !before.cellAt(at).empty() || before.cursor() == at;
-  const VtermTerminal::Place next = !rowFull && here ? at : VtermTerminal::Place{at.row + 1, 0};
+  const VtermTerminal::Place next = drawnNext(before, text.substr(upTo));
   VtermTerminal whole(columns, rows);
   whole.draw(text);
   std::vector<std::string> shown = whole.rows();
   while (!shown.empty() && shown.back().empty()) shown.pop_back();
-  return {shown, next};
+  return {shown, next, drawnNext(whole, "")};
 }
 
 inline std::string placeText(const VtermTerminal::Place& place) {
   return std::to_string(place.row) + ";" + std::to_string(place.column);
 }
 
-// Shown as it flows from `promptRow` on, the cursor before byte `cursor`
-// of `line`.
+// Shown as it flows from `promptRow` on as `plain` has it.
 inline std::string wrongWithTheLine(const VtermTerminal& terminal, int promptRow,
-                                    std::string_view prompt, std::string_view line,
-                                    std::size_t cursor) {
-  std::string text(prompt);
-  text += line;
-  const PrintedPlain plain = printedPlain(terminal.size().columns, text, prompt.size() + cursor);
+                                    const PrintedPlain& plain) {
   const std::vector<std::string> rows = terminal.rows();
   for (std::size_t k = 0; k + promptRow < rows.size(); ++k) {
     const std::string wanted = k < plain.rows.size() ? plain.rows[k] : "";
@@ -87,6 +89,17 @@ inline std::string wrongWithTheLine(const VtermTerminal& terminal, int promptRow
     return "the cursor at " + placeText(terminal.cursor()) + ", wanted at " + placeText(wanted);
   }
   return "";
+}
+
+// Shown as it flows from `promptRow` on, the cursor before byte `cursor`
+// of `line`.
+inline std::string wrongWithTheLine(const VtermTerminal& terminal, int promptRow,
+                                    std::string_view prompt, std::string_view line,
+                                    std::size_t cursor) {
+  std::string text(prompt);
+  text += line;
+  return wrongWithTheLine(terminal, promptRow,
+                          printedPlain(terminal.size().columns, text, prompt.size() + cursor));
 }
 
 // Shown on the cursor's row, the cursor before byte `cursor` of `line`.
