@@ -172,4 +172,13 @@ IN_TMUX = "in tmux"
 # Or in VTE, which flows its rows again as tmux does, and is a widget a
 # person's terminal is made of.
 IN_VTE = "in VTE"
-REAL_TERMINALS = (IN_TMUX, IN_VTE)
+# Or in xterm, in a window, which keeps its rows; or in kitty, which flows
+# them again and moves the cursor as it does.
+IN_XTERM, IN_KITTY = "in xterm", "in kitty"
+REAL_TERMINALS = (IN_TMUX, IN_VTE, IN_XTERM, IN_KITTY)
+
+
+def flows_again(where):
+    """Whether the terminal a case runs in (pyte told to flow its rows
+    again or not, or a terminal named) flows its rows again at a resize."""
+    return bool(where) and where != IN_XTERM

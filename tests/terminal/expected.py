@@ -5,11 +5,11 @@ import copy
 import pyte
 
 from terminal.common import (
-    FAREWELL, IN_TMUX, IN_VTE, REAL_TERMINALS, ROWS, as_shown, drawn_by_its_own, piped,
+    FAREWELL, IN_TMUX, REAL_TERMINALS, ROWS, as_shown, drawn_by_its_own, piped,
     terminal_bytes, typed)
 from terminal.screens.pyte_screen import Screen, view
 from terminal.screens.tmux_pane import tmux_rendered
-from terminal.screens.vte_screen import vte_rendered
+from terminal.screens.windowed import WINDOWED, window_rendered
 
 
 class Expected:
@@ -94,12 +94,12 @@ class Expected:
 
 def rendered(pieces, rows=ROWS, reflows=False):
     """A screen fed `pieces` in turn: bytes as a terminal gets them, or a
-    width the screen is then made; tmux's or VTE's where `reflows` is
-    IN_TMUX or IN_VTE."""
+    width the screen is then made; tmux's, or a terminal's in a window,
+    where `reflows` names one."""
     if reflows == IN_TMUX:
         return tmux_rendered(pieces, rows)
-    if reflows == IN_VTE:
-        return vte_rendered(pieces, rows)
+    if reflows in WINDOWED:
+        return window_rendered(reflows, tuple(pieces), rows)
     screen = Screen(rows, reflows=reflows)
     stream = pyte.ByteStream(screen)
     for piece in pieces:

@@ -19,7 +19,8 @@ from terminal.cases.signals import (
 from terminal.cases.stored_text import (
     ESCAPE_IN_A_NAME, stored_from_a_pipe, typed_with_the_output_piped_on)
 from terminal.cases.windows_console import windows_console
-from terminal.common import EVERY_TERM, IN_TMUX, IN_VTE, ONE_LOCALE, UNKNOWN_TERM
+from terminal.common import (
+    EVERY_TERM, IN_KITTY, IN_TMUX, IN_VTE, IN_XTERM, ONE_LOCALE, UNKNOWN_TERM)
 from terminal.runs import at_the_editor, session_of, sessions_at_every_terminal
 
 
@@ -53,17 +54,11 @@ CASES = {
     "resized-twice-reflowing": at_the_editor(resized_twice(True), ("xterm", UNKNOWN_TERM, "dumb")),
     "resized-twice-in-tmux": at_the_editor(resized_twice(IN_TMUX), ("xterm", "dumb"),
                                            ONE_LOCALE),
+    **{f"resized-inside-the-line{suffix}": at_the_editor(resized_twice(where, 40),
+                                                         locales=ONE_LOCALE)
+       for suffix, where in (("", False), ("-reflowing", True), ("-in-tmux", IN_TMUX))},
     "answer-at-the-margin-reflowing": at_the_editor(answer_at_the_margin(True), locales=ONE_LOCALE),
     "answer-at-the-margin-in-tmux": at_the_editor(answer_at_the_margin(IN_TMUX), locales=ONE_LOCALE),
-    "answer-at-the-margin-in-vte": at_the_editor(answer_at_the_margin(IN_VTE), locales=ONE_LOCALE),
-    "clusters-at-the-margin-in-vte": at_the_editor(session_of(CLUSTERS_AT_THE_MARGIN, IN_VTE),
-                                                   locales=ONE_LOCALE),
-    "zwj-family-at-home-and-end-in-vte": at_the_editor(
-        session_of(ZWJ_FAMILY_AT_HOME_AND_END, IN_VTE), locales=ONE_LOCALE),
-    "taller-than-the-window-in-vte": at_the_editor(taller_than_the_window(IN_VTE),
-                                                   (UNKNOWN_TERM,), ONE_LOCALE),
-    "stopped-and-continued-in-vte": at_the_editor(stopped_and_continued(IN_VTE), ("xterm",),
-                                                  ONE_LOCALE),
     "resized-without-an-answer": at_the_editor(resized_without_an_answer(False),
                                                locales=ONE_LOCALE),
     "resized-without-an-answer-reflowing": at_the_editor(resized_without_an_answer(True),
@@ -95,6 +90,38 @@ CASES = {
     # 0x9B alone, which an 8-bit terminal takes as CSI.
     "c1-byte-stored-from-a-pipe": stored_from_a_pipe(b"A\x9b31mB", b"A?31mB"),
 }
+
+
+def in_a_window(name, where, resized=True):
+    """The cases of the terminals in a window, in the one `where` names; the
+    resizes of a long line where the reference is sure (`resized`)."""
+    cases = {
+        f"answer-at-the-margin-in-{name}": at_the_editor(answer_at_the_margin(where),
+                                                        locales=ONE_LOCALE),
+        f"clusters-at-the-margin-in-{name}": at_the_editor(
+            session_of(CLUSTERS_AT_THE_MARGIN, where), locales=ONE_LOCALE),
+        f"zwj-family-at-home-and-end-in-{name}": at_the_editor(
+            session_of(ZWJ_FAMILY_AT_HOME_AND_END, where), locales=ONE_LOCALE),
+        f"taller-than-the-window-in-{name}": at_the_editor(taller_than_the_window(where),
+                                                          (UNKNOWN_TERM,), ONE_LOCALE),
+        f"stopped-and-continued-in-{name}": at_the_editor(stopped_and_continued(where),
+                                                         ("xterm",), ONE_LOCALE),
+    }
+    if resized:
+        cases[f"resized-twice-in-{name}"] = at_the_editor(resized_twice(where), ("xterm", "dumb"),
+                                                          ONE_LOCALE)
+        cases[f"resized-inside-the-line-in-{name}"] = at_the_editor(resized_twice(where, 40),
+                                                                    locales=ONE_LOCALE)
+    return cases
+
+
+# What VTE shows of the piped transcript once resized depends on the rows it
+# flowed before, which the program's session and the transcript do not
+# share: its long line's resizes are judged in tmux and kitty, which flow
+# theirs as it does.
+for name, where, resized in (("vte", IN_VTE, False), ("xterm", IN_XTERM, True),
+                             ("kitty", IN_KITTY, True)):
+    CASES.update(in_a_window(name, where, resized))
 
 
 # What an emulator for another processor cannot show, and why.

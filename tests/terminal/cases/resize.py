@@ -2,7 +2,10 @@
 again, answered and unanswered, and a line taller than the window."""
 import time
 
-from terminal.common import CTRL_U, CTRL_Y, END, HOME, ROWS, cursor_moves, typed
+import wcwidth
+
+from terminal.common import (
+    CTRL_U, CTRL_Y, END, HOME, LEFT, ROWS, cursor_moves, flows_again, typed)
 from terminal.expected import Expected, rendered, shown_after
 from terminal.runs import goes_on_as_piped, type_lines
 from terminal.screens.pyte_screen import view
@@ -10,16 +13,18 @@ from terminal.sessions import start
 from terminal.sessions.pty_session import Session
 
 
-def resized_twice(reflows):
-    """A name wider than the terminal is typed at 100 columns; the terminal
-    is made 60 wide, then 80, as a person drags its window, in a terminal
-    that keeps its rows as they are or in one that flows them again at the
-    new width (`reflows`). Each time the terminal is asked once where its
-    cursor is, which tells the two apart, and the prompt and the line are
-    drawn whole at the new width where they began, with no stale row and
-    the rows above as the terminal has them; then the line is edited at
-    both ends, and Enter gives what the screen showed. A terminal that
-    cannot move its cursor is asked nothing and gets the line again below."""
+def resized_twice(reflows, back=0):
+    """A name wider than the terminal is typed at 100 columns, and the cursor
+    taken `back` characters back into it; the terminal is made 60 wide,
+    then 80, as a person drags its window, in a terminal that keeps its rows
+    as they are or in one that flows them again at the new width
+    (`reflows`). Each time the terminal is asked once where its cursor is,
+    which tells the two apart, and the prompt and the line are drawn whole
+    at the new width where they began, with no stale row, the rows above as
+    the terminal has them, and the cursor where it was in the line; then
+    the line is edited at both ends, and Enter gives what the screen showed.
+    A terminal that cannot move its cursor is asked nothing and gets the
+    line again below."""
     def case(program, term, locale):
         # Letters of no ambiguous width, which the program would measure.
         name = "ä" * 50 + "李" * 20 + "a" * 30
@@ -27,8 +32,11 @@ def resized_twice(reflows):
         session = start(program, term, locale, reflows=reflows)
         expected = Expected(program, typed(*lines))
         type_lines(session, expected, lines, 2)
-        session.type(name)
-        session.shows(*expected.view(2, typing=name.encode()))
+        session.type(name + LEFT * back)
+        before_the_cursor = name[:len(name) - back].encode()
+        (rows, _), left_out = expected.view(2, typing=name.encode())
+        (_, cursor), _ = expected.view(2, typing=before_the_cursor)
+        session.shows((rows, cursor), left_out)
         above, prompt = shown_after(program, lines, 2)
         name_line = prompt + name.encode()
         moves = cursor_moves(term)
@@ -36,7 +44,7 @@ def resized_twice(reflows):
         # rest, and what it shows is what it makes of the piped transcript
         # (tmux may scroll it a row); where it does not, the line is drawn
         # again where it began.
-        flows = reflows or not moves
+        flows = flows_again(reflows) or not moves
         drawn = [above, name_line] if flows else [above]
         for asked, width in enumerate((60, 80), 1):
             session.resize(ROWS, width)
@@ -47,8 +55,11 @@ def resized_twice(reflows):
             if moves:
                 session.received_count(b"\x1b[6n", asked)
                 session.drawn_again_after(b"\x1b[6n")
-            session.shows(view(rendered(drawn + ([] if flows else [name_line]), ROWS, reflows)),
-                          ())
+            screen = rendered(drawn + ([] if flows else [name_line]), ROWS, reflows)
+            rows, cursor = view(screen)
+            if back:
+                cursor = place_in_the_line(screen, prompt, prompt + before_the_cursor)
+            session.shows((rows, cursor), ())
             assert session.received.count(b"\x1b[6n") == (asked if moves else 0)
         session.type(HOME + "Q" + END + "Z")
         if moves:
@@ -65,6 +76,22 @@ def resized_twice(reflows):
         goes_on_as_piped(session, program, lines, 2, drawn, ["\n", lines[3] + "\n"], ROWS,
                          reflows)
     return case
+
+
+def place_in_the_line(screen, prompt, text):
+    """Where the cursor stands before the character after `text` in the line
+    that begins on the last row of `screen` to begin with `prompt`: the
+    rows' cells filled in turn, a wide character that does not fit a row's
+    end on the next."""
+    rows, _ = view(screen)
+    y = max(r for r, row in enumerate(rows) if row.startswith(prompt.decode()))
+    x = 0
+    for char in text.decode():
+        width = wcwidth.wcwidth(char)
+        if x + width > screen.columns:
+            x, y = 0, y + 1
+        x += width
+    return (0, y + 1) if x == screen.columns else (x, y)
 
 
 def back_to_the_line(screen, prompt):

@@ -6,43 +6,15 @@ goes with the test, fed what the program writes as a terminal gets it,
 answering the program's questions itself, resized as a person resizes it
 (the window: VTE's own set_size() is undone by the window's next
 allocation), and read back row by row with its cursor."""
-import os
-import select
-import subprocess
 import time
 
-from lifeline import tied
 from terminal.common import COLUMNS
 from terminal.screens.tmux_pane import PaneScreen
-
-_SERVER = []
-
-
-def _display():
-    """Starts the X server once for the test, and points GTK at it."""
-    if _SERVER:
-        return
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "3000x2000x24",
-                               "-nolisten", "tcp"], pass_fds=(write,), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              preexec_fn=tied())
-    os.close(write)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        assert time.monotonic() < deadline and select.select([read], [], [], 1)[0], \
-            "Xvfb never said its display"
-        piece = os.read(read, 16)
-        assert piece, "Xvfb ended as it started"
-        number += piece
-    os.close(read)
-    os.environ["DISPLAY"] = ":" + number.decode().strip()
-    _SERVER.append(server)
+from terminal.screens.xvfb import display
 
 
 def _gtk():
-    _display()
+    display()
     import gi
     gi.require_version("Gtk", "3.0")
     gi.require_version("Vte", "2.91")
@@ -56,6 +28,8 @@ def _gtk():
 class VteScreen:
     """One terminal widget in a window of its own; `answer` gets what VTE
     answers the program's questions with."""
+
+    NAME = "VTE"
 
     def __init__(self, rows, answer=None):
         self.gtk, pango, vte = _gtk()
@@ -119,16 +93,3 @@ class VteScreen:
         self.window.destroy()
         self.settle()
 
-
-def vte_rendered(pieces, rows):
-    """What VTE shows of `pieces` (bytes as a terminal gets them, or a width
-    the window is then made), `rows` high."""
-    screen = VteScreen(rows)
-    for piece in pieces:
-        if isinstance(piece, int):
-            screen.resize(rows, piece)
-        else:
-            screen.feed(piece)
-    shown = screen.snapshot()
-    screen.close()
-    return shown
