@@ -50,8 +50,10 @@ constexpr int kWidestCluster = 8;
 // long a window must stay as it is before a resize counts as done.
 constexpr std::chrono::milliseconds kAnswerWait{300};
 constexpr int kSettling = 30;
-// How long the rest of a key sequence may come after its ESC.
-constexpr int kEscapeWait = 50;
+// How long the rest of a key sequence may come after its ESC (ssh may send
+// one in two pieces a moment apart): an ESC with nothing after it for as
+// long is Esc pressed alone, and the key after it is typed.
+constexpr int kEscapeWait = 100;
 
 // The terminal in the editor's modes for as long as a line is typed.
 class ModesForALine {
