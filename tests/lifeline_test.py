@@ -6,7 +6,9 @@ Usage: lifeline_test.py TESTS_DIR
 Each driver is started on a program that never ends (a script that notes
 its process ID, then sleeps) and, once the program runs, killed with
 SIGKILL as CTest kills a test. Every program it started must then be gone
-within a few seconds.
+within a few seconds, and so must everything else it had started and that
+still ran when it was killed: a terminal in a window, its X server, what
+runs in the terminal.
 """
 import os
 import shutil
@@ -28,6 +30,24 @@ def gone(pid):
         return True
 
 
+def descendants(pid):
+    """The processes that `pid` started, and those they started, as they
+    run now."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    parents[int(entry)] = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+    found, frontier = set(), {pid}
+    while frontier:
+        frontier = {child for child, parent in parents.items() if parent in frontier} - found
+        found |= frontier
+    return found
+
+
 def started(pids_file):
     with open(pids_file) as pids:
         return [int(line) for line in pids if line.strip()]
@@ -42,17 +62,21 @@ def check(driver_command, pids_file):
         assert time.monotonic() < deadline, f"{driver_command[1]} never started the program"
         time.sleep(0.05)
     time.sleep(SETTLE)
+    running = descendants(driver.pid)
     driver.kill()
     driver.wait()
     deadline = time.monotonic() + GONE_WITHIN
-    while not all(gone(pid) for pid in started(pids_file)):
-        left = [pid for pid in started(pids_file) if not gone(pid)]
+    while True:
+        left = sorted(pid for pid in running.union(started(pids_file)) if not gone(pid))
+        if not left:
+            break
         if time.monotonic() > deadline:
             for pid in left:
                 os.kill(pid, signal.SIGKILL)
             raise AssertionError(f"{' '.join(driver_command[1:])}: left running: {left}")
         time.sleep(0.05)
-    print(f"{os.path.basename(driver_command[1])}: {len(started(pids_file))} started, none left")
+    print(f"{' '.join(map(os.path.basename, driver_command[1:]))}: "
+          f"{len(started(pids_file))} started, {len(running)} running, none left")
 
 
 def main():
@@ -72,6 +96,10 @@ def main():
         ]
         if shutil.which("tmux"):
             drivers.append([python, f"{tests}/terminal_test.py", program, "resized-twice-in-tmux"])
+        # Terminals in a window on an X server of the case's own.
+        if shutil.which("Xvfb"):
+            drivers += [[python, f"{tests}/terminal_test.py", program, f"resized-twice-in-{name}"]
+                        for name in ("xterm", "kitty") if shutil.which(name)]
         if shutil.which("valgrind"):
             drivers.append([python, f"{tests}/memcheck_test.py", program])
         for command in drivers:

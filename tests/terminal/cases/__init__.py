@@ -92,10 +92,9 @@ CASES = {
 }
 
 
-def in_a_window(name, where, resized=True):
-    """The cases of the terminals in a window, in the one `where` names; the
-    resizes of a long line where the reference is sure (`resized`)."""
-    cases = {
+def in_a_window(name, where):
+    """The cases of the terminals in a window, in the one `where` names."""
+    return {
         f"answer-at-the-margin-in-{name}": at_the_editor(answer_at_the_margin(where),
                                                         locales=ONE_LOCALE),
         f"clusters-at-the-margin-in-{name}": at_the_editor(
@@ -106,22 +105,15 @@ def in_a_window(name, where, resized=True):
                                                           (UNKNOWN_TERM,), ONE_LOCALE),
         f"stopped-and-continued-in-{name}": at_the_editor(stopped_and_continued(where),
                                                          ("xterm",), ONE_LOCALE),
+        f"resized-twice-in-{name}": at_the_editor(resized_twice(where), ("xterm", "dumb"),
+                                                  ONE_LOCALE),
+        f"resized-inside-the-line-in-{name}": at_the_editor(resized_twice(where, 40),
+                                                            locales=ONE_LOCALE),
     }
-    if resized:
-        cases[f"resized-twice-in-{name}"] = at_the_editor(resized_twice(where), ("xterm", "dumb"),
-                                                          ONE_LOCALE)
-        cases[f"resized-inside-the-line-in-{name}"] = at_the_editor(resized_twice(where, 40),
-                                                                    locales=ONE_LOCALE)
-    return cases
 
 
-# What VTE shows of the piped transcript once resized depends on the rows it
-# flowed before, which the program's session and the transcript do not
-# share: its long line's resizes are judged in tmux and kitty, which flow
-# theirs as it does.
-for name, where, resized in (("vte", IN_VTE, False), ("xterm", IN_XTERM, True),
-                             ("kitty", IN_KITTY, True)):
-    CASES.update(in_a_window(name, where, resized))
+for name, where in (("vte", IN_VTE), ("xterm", IN_XTERM), ("kitty", IN_KITTY)):
+    CASES.update(in_a_window(name, where))
 
 
 # What an emulator for another processor cannot show, and why.

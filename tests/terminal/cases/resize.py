@@ -5,7 +5,7 @@ import time
 import wcwidth
 
 from terminal.common import (
-    CTRL_U, CTRL_Y, END, HOME, LEFT, ROWS, cursor_moves, flows_again, typed)
+    CTRL_U, CTRL_Y, END, HOME, IN_VTE, LEFT, ROWS, cursor_moves, flows_again, typed)
 from terminal.expected import Expected, rendered, shown_after
 from terminal.runs import goes_on_as_piped, type_lines
 from terminal.screens.pyte_screen import view
@@ -45,6 +45,8 @@ def resized_twice(reflows, back=0):
         # (tmux may scroll it a row); where it does not, the line is drawn
         # again where it began.
         flows = flows_again(reflows) or not moves
+        # Where VTE's rows then stand is its own.
+        judged_from = prompt.decode() if reflows == IN_VTE else None
         drawn = [above, name_line] if flows else [above]
         for asked, width in enumerate((60, 80), 1):
             session.resize(ROWS, width)
@@ -59,7 +61,7 @@ def resized_twice(reflows, back=0):
             rows, cursor = view(screen)
             if back:
                 cursor = place_in_the_line(screen, prompt, prompt + before_the_cursor)
-            session.shows((rows, cursor), ())
+            session.shows((rows, cursor), (), prompt=judged_from)
             assert session.received.count(b"\x1b[6n") == (asked if moves else 0)
         session.type(HOME + "Q" + END + "Z")
         if moves:

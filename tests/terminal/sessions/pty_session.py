@@ -19,7 +19,8 @@ from terminal.common import (
     COLUMNS, ROWS, as_bytes, bytes_read, command, environment, line_mode_and_echo, one_at_a_time,
     sleeping)
 from terminal.expected import rendered
-from terminal.screens.pyte_screen import Screen, difference, scrolled_wrongly, view
+from terminal.screens.pyte_screen import (
+    Screen, difference, from_the_prompt, scrolled_wrongly, view)
 
 
 JOINS_CLUSTERS_ASKED = b"\x1b[?2027$p"
@@ -69,12 +70,15 @@ class Session:
         except pexpect.EOF:
             self.ended = True
 
-    def shows(self, wanted, left_out, timeout=10.0):
+    def shows(self, wanted, left_out, timeout=10.0, prompt=None):
         """Waits until the screen is `wanted` (rows, cursor), rows `left_out`
-        aside; fails with the first difference."""
+        aside; fails with the first difference. Given a `prompt`, both are
+        counted from the last row that begins with it."""
         deadline = time.monotonic() + timeout
         while True:
             got = view(self.screen, left_out)
+            if prompt is not None:
+                got, wanted = from_the_prompt(got, wanted, prompt)
             if got == wanted:
                 return
             if self.ended or time.monotonic() > deadline:
