@@ -92,28 +92,30 @@ CASES = {
 }
 
 
-def in_a_window(name, where):
-    """The cases of the terminals in a window, in the one `where` names."""
+def in_a_window(name, where, term):
+    """The cases of the terminals in a window, in the one `where` names,
+    under the TERM it gives its programs (and others)."""
     return {
-        f"answer-at-the-margin-in-{name}": at_the_editor(answer_at_the_margin(where),
-                                                        locales=ONE_LOCALE),
+        f"answer-at-the-margin-in-{name}": at_the_editor(answer_at_the_margin(where), (term,),
+                                                        ONE_LOCALE),
         f"clusters-at-the-margin-in-{name}": at_the_editor(
-            session_of(CLUSTERS_AT_THE_MARGIN, where), locales=ONE_LOCALE),
+            session_of(CLUSTERS_AT_THE_MARGIN, where), (term,), ONE_LOCALE),
         f"zwj-family-at-home-and-end-in-{name}": at_the_editor(
-            session_of(ZWJ_FAMILY_AT_HOME_AND_END, where), locales=ONE_LOCALE),
+            session_of(ZWJ_FAMILY_AT_HOME_AND_END, where), (term,), ONE_LOCALE),
         f"taller-than-the-window-in-{name}": at_the_editor(taller_than_the_window(where),
                                                           (UNKNOWN_TERM,), ONE_LOCALE),
         f"stopped-and-continued-in-{name}": at_the_editor(stopped_and_continued(where),
-                                                         ("xterm",), ONE_LOCALE),
-        f"resized-twice-in-{name}": at_the_editor(resized_twice(where), ("xterm", "dumb"),
+                                                         (term,), ONE_LOCALE),
+        f"resized-twice-in-{name}": at_the_editor(resized_twice(where), (term, "dumb"),
                                                   ONE_LOCALE),
-        f"resized-inside-the-line-in-{name}": at_the_editor(resized_twice(where, 40),
-                                                            locales=ONE_LOCALE),
+        f"resized-inside-the-line-in-{name}": at_the_editor(resized_twice(where, 40), (term,),
+                                                            ONE_LOCALE),
     }
 
 
-for name, where in (("vte", IN_VTE), ("xterm", IN_XTERM), ("kitty", IN_KITTY)):
-    CASES.update(in_a_window(name, where))
+for name, where, term in (("vte", IN_VTE, "xterm-256color"), ("xterm", IN_XTERM, "xterm"),
+                          ("kitty", IN_KITTY, "xterm-kitty")):
+    CASES.update(in_a_window(name, where, term))
 
 
 # What an emulator for another processor cannot show, and why.
