@@ -162,7 +162,7 @@ class RelayedScreen:
     def clear(self, rows):
         """Blank again as it started, for the next reference: no rows kept
         above, nothing marked, `rows` high and COLUMNS wide."""
-        self.feed(b"\x1bc\x1b[3J\x1b[H\x1b[2J")
+        self.feed(b"\x1bc\x1b[H\x1b[2J\x1b[3J")
         if self.size() != (rows, COLUMNS):
             self.resize(rows, COLUMNS)
 
