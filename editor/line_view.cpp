@@ -412,13 +412,22 @@ void LineView::resize(Size size, std::optional<int> column, std::string& out) {
   const Place flowed =
       oneRow_ ? Place{rowCursorColumn_ / size_.columns, rowCursorColumn_ % size_.columns}
               : layout_.places[at_];
-  // The column the terminal reports tells the two apart; without it, or
-  // where both agree, the line is drawn from the lower of the two rows, so
+  // The column the terminal reports tells the two apart; where both agree,
+  // the terminal does as it was last seen to. Without an answer, or before
+  // it was ever seen, the line is drawn from the lower of the two rows, so
   // that nothing the program wrote above it is erased.
   int up = std::min(kept.row, flowed.row);
   if (column && kept.column != flowed.column) {
-    if (*column == flowed.column) up = flowed.row;
-    if (*column == kept.column) up = kept.row;
+    if (*column == flowed.column) {
+      up = flowed.row;
+      resizes_ = Resizes::kFlowingRows;
+    }
+    if (*column == kept.column) {
+      up = kept.row;
+      resizes_ = Resizes::kKeepingRows;
+    }
+  } else if (column && *column == kept.column && resizes_ != Resizes::kUnseen) {
+    up = resizes_ == Resizes::kFlowingRows ? flowed.row : kept.row;
   }
   // kitty erases a marked prompt from its first row down, and puts the
   // cursor at the start of the row it stood on, counted from the prompt's:

@@ -77,7 +77,8 @@ class LineView {
   // line's first row, as the column (from 0) the terminal reports for its
   // cursor tells: where the terminal kept its rows as they were, or where it
   // flowed them again at the new width, as nearly every terminal but xterm
-  // does.
+  // does. Where both would have the cursor in that column, on other rows,
+  // the terminal does as it did at the last resize that told them apart.
   void resize(Size size, std::optional<int> column, std::string& out);
   // The terminal draws clusters as `drawing` says, as it was seen to when
   // it was written over from the start of the cursor's row: all drawn
@@ -173,8 +174,13 @@ class LineView {
   // The line shown whole as leave() has it.
   void showTaken(bool newLine, std::string& out);
 
+  // What the terminal was last seen to do at a resize: a terminal keeps its
+  // rows or flows them again for as long as it runs.
+  enum class Resizes { kUnseen, kKeepingRows, kFlowingRows };
+
   bool cursorMoves_;
   bool marksPrompts_;
+  Resizes resizes_ = Resizes::kUnseen;
   cells::Drawing drawing_;
   Size size_{80, 24};
   std::size_t promptSize_ = 0;

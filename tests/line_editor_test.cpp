@@ -397,6 +397,30 @@ TEST_P(ErasedPrompt, DrawnAgainOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Cursors, ErasedPrompt, testing::Values(0, 1, 23, 44, 45, 79, 80));
 
+// A second resize that leaves the cursor in the same column whether the
+// terminal kept its rows or flowed them again, on different rows: the
+// terminal does as the first resize, which the report told apart, showed.
+// Here it keeps its rows: the 106 columns of the prompt and line end at
+// (3, 16) at 30 columns, where at 45 a terminal flowing them again would
+// have them end at (2, 16).
+TEST(LineEditorAtATerminal, ResizedAsTheTerminalWasSeenToWhereTheReportCannotTell) {
+  VtermTerminal terminal(40, 12);
+  terminal.draw("above\r\n");
+  editor::LineEditor editor(terminal);
+  const std::string line(100, 'k');
+  terminal.type(line);
+  for (const int columns : {30, 45}) {
+    terminal.then([columns](VtermTerminal& t) { t.resize({{columns, 12}}); });
+    terminal.then([&line, columns](VtermTerminal& t) {
+      EXPECT_EQ(t.rowText(0), "above") << columns << " columns";
+      EXPECT_EQ(wrongWithTheLine(t, 1, kNamePrompt, line, line.size()), "")
+          << columns << " columns";
+    });
+  }
+  terminal.then([](VtermTerminal& t) { t.type("\r"); });
+  EXPECT_EQ(lineTaken(editor), line);
+}
+
 // Narrowed with the cursor past the new width, at a terminal that keeps its
 // rows and so holds its cursor at the new margin, where a terminal that
 // flowed the line again would have it in the same column: the report

@@ -2,7 +2,7 @@
 under each TERM and locale a case names."""
 from terminal.common import LOCALES, ROWS, as_shown, cursor_moves, terminal_bytes
 from terminal.expected import Expected, rendered, typed_after_prompts
-from terminal.screens.pyte_screen import difference, view
+from terminal.screens.pyte_screen import difference, from_the_prompt, view
 from terminal.sessions.pty_session import Session
 from terminal.sessions import start
 
@@ -54,12 +54,14 @@ def type_lines(session, expected, lines, count):
     session.shows(*expected.view(count))
 
 
-def goes_on_as_piped(session, program, lines, count, drawn, keys, rows=ROWS, reflows=False):
+def goes_on_as_piped(session, program, lines, count, drawn, keys, rows=ROWS, reflows=False,
+                     prompt=None):
     """Types `keys`, each of which ends a line from line `count` + 1 on.
     After each, and once the program has ended with status 0, the screen
     (`rows` high, flowing its rows again at a resize if it `reflows`) is
     what `drawn` gives, then the output from that line's prompt on as the
-    piped transcript has it."""
+    piped transcript has it; both counted from the last row that begins
+    with `prompt`, where one is given."""
     for upto, key in enumerate(keys, count + 1):
         session.type(key)
         after = typed_after_prompts(program, lines, count, upto)
@@ -68,9 +70,11 @@ def goes_on_as_piped(session, program, lines, count, drawn, keys, rows=ROWS, ref
             status = session.finish()
             assert status == 0, f"exit status {status}"
             got = view(session.screen)
+            if prompt is not None:
+                got, wanted = from_the_prompt(got, wanted, prompt)
             assert got == wanted, difference(got, wanted)
         else:
-            session.shows(wanted, ())
+            session.shows(wanted, (), prompt=prompt)
 
 
 def sessions_at_every_terminal(steps):

@@ -57,6 +57,11 @@ CASES = {
     **{f"resized-inside-the-line{suffix}": at_the_editor(resized_twice(where, 40),
                                                          locales=ONE_LOCALE)
        for suffix, where in (("", False), ("-reflowing", True), ("-in-tmux", IN_TMUX))},
+    # The second resize leaves the cursor in the same column whether the
+    # terminal kept its rows or flowed them again, on different rows.
+    **{f"resized-past-telling-apart{suffix}": at_the_editor(
+        resized_twice(where, widths=(60, 40)), locales=ONE_LOCALE)
+       for suffix, where in (("", False), ("-reflowing", True), ("-in-tmux", IN_TMUX))},
     "answer-at-the-margin-reflowing": at_the_editor(answer_at_the_margin(True), locales=ONE_LOCALE),
     "answer-at-the-margin-in-tmux": at_the_editor(answer_at_the_margin(IN_TMUX), locales=ONE_LOCALE),
     "resized-without-an-answer": at_the_editor(resized_without_an_answer(False),
@@ -110,6 +115,8 @@ def in_a_window(name, where, term):
                                                   ONE_LOCALE),
         f"resized-inside-the-line-in-{name}": at_the_editor(resized_twice(where, 40), (term,),
                                                             ONE_LOCALE),
+        f"resized-past-telling-apart-in-{name}": at_the_editor(
+            resized_twice(where, widths=(60, 40)), (term,), ONE_LOCALE),
     }
 
 

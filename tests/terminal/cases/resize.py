@@ -13,10 +13,10 @@ from terminal.sessions import start
 from terminal.sessions.pty_session import Session
 
 
-def resized_twice(reflows, back=0):
+def resized_twice(reflows, back=0, widths=(60, 80)):
     """A name wider than the terminal is typed at 100 columns, and the cursor
-    taken `back` characters back into it; the terminal is made 60 wide,
-    then 80, as a person drags its window, in a terminal that keeps its rows
+    taken `back` characters back into it; the terminal is made as wide as
+    each of `widths` in turn (60, then 80), as a person drags its window, in a terminal that keeps its rows
     as they are or in one that flows them again at the new width
     (`reflows`). Each time the terminal is asked once where its cursor is,
     which tells the two apart, and the prompt and the line are drawn whole
@@ -48,7 +48,7 @@ def resized_twice(reflows, back=0):
         # Where VTE's rows then stand is its own.
         judged_from = prompt.decode() if reflows == IN_VTE else None
         drawn = [above, name_line] if flows else [above]
-        for asked, width in enumerate((60, 80), 1):
+        for asked, width in enumerate(widths, 1):
             session.resize(ROWS, width)
             drawn += [width] if moves else [width, b"\r\n" + name_line]
             # A terminal that flows its rows again may show the line right
@@ -68,7 +68,8 @@ def resized_twice(reflows, back=0):
             if flows:
                 drawn += [back_to_the_line(rendered(drawn, ROWS, reflows), prompt)]
             drawn += [prompt]
-            session.shows(view(rendered(drawn + [lines[2].encode()], ROWS, reflows)), ())
+            session.shows(view(rendered(drawn + [lines[2].encode()], ROWS, reflows)), (),
+                          prompt=judged_from)
         else:
             # An edit above the cursor's row: the line on one row below it,
             # then whole there once taken.
@@ -76,7 +77,7 @@ def resized_twice(reflows, back=0):
             session.shows_on_one_row(drawn + [b"\r\n"], whole, len(whole))
             drawn += [b"\r\n" + prompt]
         goes_on_as_piped(session, program, lines, 2, drawn, ["\n", lines[3] + "\n"], ROWS,
-                         reflows)
+                         reflows, judged_from)
     return case
 
 
