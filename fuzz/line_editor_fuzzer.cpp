@@ -11,7 +11,8 @@
 //   - the row above the prompt holds what the program wrote there, until
 //     Ctrl-L clears the screen, a resize pushes rows off the top, or one
 //     leaves the cursor where a terminal that kept its rows and one that
-//     flowed them again would both have it (cannotBeToldApart());
+//     flowed them again would both have it, before any resize the report
+//     told apart (whatTheReportTells());
 //   - after Enter, the line taken is the model's.
 // A fault aborts, with what was wrong on standard error.
 #include <cstddef>
@@ -135,15 +136,18 @@ class Steps {
   std::abort();
 }
 
-// The line the model has, where it must stand.
-// Whether a resize to `columns` leaves the cursor in the same column as
-// the line stands now at a terminal that keeps its rows (held to the new
-// margin) and at one that flows them again, on different rows: then the
-// terminal's report of its cursor cannot tell the two apart, and the
-// editor, which draws the line from the lower of the two rows so as to
-// erase nothing the program wrote, may leave rows of the line above it at a
-// terminal that kept them.
-bool cannotBeToldApart(const VtermTerminal& terminal, const Line& line, int columns) {
+// What the terminal's report of its cursor tells after a resize to
+// `columns`, where the line stands now: a terminal that keeps its rows
+// (holding the cursor to the new margin) and one that flows them again
+// would have it on the same row and column (nothing to tell), in other
+// columns (the report tells which this terminal is), or in the same column
+// on other rows: then the report cannot tell, and the editor does as the
+// terminal was seen to do at a resize the report told apart; before any, it
+// draws the line from the lower of the two rows so as to erase nothing the
+// program wrote, and may leave rows of the line above it.
+enum class Report { kNothingToTell, kTellsApart, kCannotTell };
+
+Report whatTheReportTells(const VtermTerminal& terminal, const Line& line, int columns) {
   std::string text(kPrompt);
   text += line.text();
   const std::size_t upTo = kPrompt.size() + line.cursor();
@@ -155,9 +159,11 @@ bool cannotBeToldApart(const VtermTerminal& terminal, const Line& line, int colu
   const VtermTerminal::Place flowed =
       oneRow ? VtermTerminal::Place{was.column / columns, was.column % columns}
              : printedPlain(columns, text, upTo).next;
-  return kept.column == flowed.column && kept.row != flowed.row;
+  if (kept.column != flowed.column) return Report::kTellsApart;
+  return kept.row == flowed.row ? Report::kNothingToTell : Report::kCannotTell;
 }
 
+// The line the model has, where it must stand.
 void check(const VtermTerminal& terminal, const Line& line, bool aboveUnknown) {
   std::string text(kPrompt);
   text += line.text();
@@ -195,6 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   VtermTerminal terminal(columns, rows);
   editor::LineEditor editor(terminal);
   Line model;
+  // Whether a resize was told apart by the report, from which on the editor
+  // knows that this terminal keeps its rows.
+  bool toldApart = false;
   while (!steps.done()) {
     terminal.draw("\r\n");
     terminal.draw(kAbove);
@@ -226,7 +235,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       } else if (kind == 8) {
         const int wide = 8 + static_cast<int>(steps.next() % 193);
-        if (cannotBeToldApart(t, model, wide)) aboveUnknown = true;
+        const Report report = whatTheReportTells(t, model, wide);
+        if (report == Report::kTellsApart) toldApart = true;
+        if (report == Report::kCannotTell && !toldApart) aboveUnknown = true;
         t.resize({{wide, 2 + static_cast<int>(steps.next() % 59)}});
       } else if (steps.next() % 4 == 0) {
         // Ctrl-L: the screen cleared, the prompt at its top.
