@@ -24,6 +24,16 @@ from terminal.screens.pyte_screen import (
 
 
 JOINS_CLUSTERS_ASKED = b"\x1b[?2027$p"
+# What a terminal's keys and its hang-up send. A program started at a
+# terminal has them as a person's shell leaves them, at their defaults,
+# whatever the test was started with (a shell's background job starts with
+# SIGINT and SIGQUIT ignored): a case that wants one ignored says so.
+TERMINAL_SIGNALS = (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP, signal.SIGHUP)
+
+
+def as_a_shell_starts_it():
+    for sig in TERMINAL_SIGNALS:
+        signal.signal(sig, signal.SIG_DFL)
 
 
 class Session:
@@ -37,9 +47,13 @@ class Session:
         self.errors = tempfile.NamedTemporaryFile()
         path = self.errors.name
         argv = argv or command(program)
+
+        def child_setup():
+            as_a_shell_starts_it()
+            os.dup2(os.open(path, os.O_WRONLY), 2)
         self.child = pexpect.spawn(argv[0], argv[1:], env=environment(term, locale or {}),
                                    dimensions=(rows, COLUMNS),
-                                   preexec_fn=tied(lambda: os.dup2(os.open(path, os.O_WRONLY), 2)))
+                                   preexec_fn=tied(child_setup))
         # Keys go when the screen says the program waits for them, not after
         # a pause of pexpect's own.
         self.child.delaybeforesend = None
@@ -251,6 +265,7 @@ class Terminal:
         self.master, self.slave = pty.openpty()
 
         def take_terminal():
+            as_a_shell_starts_it()
             signal.signal(signal.SIGPIPE, sigpipe)
             if controlling:
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
