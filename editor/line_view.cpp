@@ -492,7 +492,8 @@ void LineView::showTaken(bool newLine, std::string& out) {
     // row as going on in the next, and only erasing that row takes the
     // mark away: the row written anew, the cursor left at its margin.
     const int last = layout_.places[end].row - 1;
-    out += "\x1b[A\r";
+    controlSequence(1, 'A', out);
+    out += '\r';
     out += kEraseRow;
     const RowStart start = rowStart(layout_, end, last);
     if (start.row < last) {
