@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -362,6 +363,23 @@ TEST(LineEditorAtATerminal, MeasuredOnALaterRowDrawnFromTheFirst) {
   EXPECT_EQ(lineTaken(editor), start + "🇫🇷z");
 }
 
+// Makes the window each of `widths` wide in turn, as high as it is, then
+// types Enter. After each resize the row above the prompt still reads
+// "above", as drawn there before the line, and the line stands whole under
+// it, the cursor at byte `cursor` of it.
+void resizedUnderARowAbove(VtermTerminal& terminal, const std::string& line, std::size_t cursor,
+                           std::initializer_list<int> widths) {
+  const int rows = terminal.size().rows;
+  for (const int columns : widths) {
+    terminal.then([columns, rows](VtermTerminal& t) { t.resize({{columns, rows}}); });
+    terminal.then([&line, cursor, columns](VtermTerminal& t) {
+      EXPECT_EQ(t.rowText(0), "above") << columns << " columns";
+      EXPECT_EQ(wrongWithTheLine(t, 1, kNamePrompt, line, cursor), "") << columns << " columns";
+    });
+  }
+  terminal.then([](VtermTerminal& t) { t.type("\r"); });
+}
+
 // At a terminal that erases a marked prompt at a resize and leaves the
 // cursor at the start of its row, counted from the prompt's (kitty): the
 // line drawn again once, from the prompt's row, wherever the cursor was.
@@ -376,14 +394,7 @@ TEST_P(ErasedPrompt, DrawnAgainOnce) {
   const std::string line(80, 'k');
   terminal.type(line);
   terminal.then([cursor](VtermTerminal& t) { t.type(std::string(80 - cursor, '\x02')); });
-  for (const int columns : {30, 70, 22}) {
-    terminal.then([columns](VtermTerminal& t) { t.resize({{columns, 12}}); });
-    terminal.then([&line, cursor, columns](VtermTerminal& t) {
-      EXPECT_EQ(t.rowText(0), "above") << columns << " columns";
-      EXPECT_EQ(wrongWithTheLine(t, 1, kNamePrompt, line, cursor), "") << columns << " columns";
-    });
-  }
-  terminal.then([](VtermTerminal& t) { t.type("\r"); });
+  resizedUnderARowAbove(terminal, line, cursor, {30, 70, 22});
   EXPECT_EQ(lineTaken(editor), line);
   // The prompt marked where it begins and where typing begins, and the line
   // taken followed by the mark of the output, after which no prompt is in
@@ -409,15 +420,7 @@ TEST(LineEditorAtATerminal, ResizedAsTheTerminalWasSeenToWhereTheReportCannotTel
   editor::LineEditor editor(terminal);
   const std::string line(100, 'k');
   terminal.type(line);
-  for (const int columns : {30, 45}) {
-    terminal.then([columns](VtermTerminal& t) { t.resize({{columns, 12}}); });
-    terminal.then([&line, columns](VtermTerminal& t) {
-      EXPECT_EQ(t.rowText(0), "above") << columns << " columns";
-      EXPECT_EQ(wrongWithTheLine(t, 1, kNamePrompt, line, line.size()), "")
-          << columns << " columns";
-    });
-  }
-  terminal.then([](VtermTerminal& t) { t.type("\r"); });
+  resizedUnderARowAbove(terminal, line, line.size(), {30, 45});
   EXPECT_EQ(lineTaken(editor), line);
 }
 
@@ -433,12 +436,7 @@ TEST(LineEditorAtATerminal, NarrowedWithTheCursorPastTheNewWidth) {
   // it at 29 too.
   const std::string line(53, 'k');
   terminal.type(line);
-  terminal.then([](VtermTerminal& t) { t.resize({{30, 10}}); });
-  terminal.then([&line](VtermTerminal& t) {
-    EXPECT_EQ(t.rowText(0), "above");
-    EXPECT_EQ(wrongWithTheLine(t, 1, kNamePrompt, line, line.size()), "");
-    t.type("\r");
-  });
+  resizedUnderARowAbove(terminal, line, line.size(), {30});
   EXPECT_EQ(lineTaken(editor), line);
 }
 
