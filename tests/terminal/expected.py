@@ -21,7 +21,8 @@ class Expected:
         self.program = program
         self.steps = steps
         self.rows = rows
-        # Rendered by tmux or VTE, from what pyte was fed.
+        # Rendered by a real terminal (tmux, VTE, xterm, kitty), from what
+        # pyte was fed.
         self.rendered_in = rendered_in if rendered_in in REAL_TERMINALS else None
 
     def waiting_after(self, count):

@@ -9,9 +9,10 @@ from terminal.sessions import start
 
 def run_session(program, steps, term, locale, terminal=None, answers=True):
     """Types `steps`; after each, and at the end, the screen is the plain
-    path's, in pyte, or in tmux or VTE (`terminal`); pyte's screen answers
-    the program's questions unless told not to. The session ends with its
-    last step (0 or the end of input)."""
+    path's, in pyte, or in the real terminal `terminal` names (tmux, VTE,
+    xterm, kitty); pyte's screen answers the program's questions unless
+    told not to. The session ends with its last step (0 or the end of
+    input)."""
     expected = Expected(program, steps, rendered_in=terminal)
     session = start(program, term, locale, reflows=terminal) if terminal else \
         Session(program, term, locale, answers=answers)

@@ -8,7 +8,7 @@ from terminal.common import (
     CTRL_U, CTRL_Y, END, HOME, IN_VTE, LEFT, ROWS, cursor_moves, flows_again, typed)
 from terminal.expected import Expected, rendered, shown_after
 from terminal.runs import goes_on_as_piped, type_lines
-from terminal.screens.pyte_screen import view
+from terminal.screens.pyte_screen import last_row_beginning, view
 from terminal.sessions import start
 from terminal.sessions.pty_session import Session
 
@@ -16,9 +16,9 @@ from terminal.sessions.pty_session import Session
 def resized_twice(reflows, back=0, widths=(60, 80)):
     """A name wider than the terminal is typed at 100 columns, and the cursor
     taken `back` characters back into it; the terminal is made as wide as
-    each of `widths` in turn (60, then 80), as a person drags its window, in a terminal that keeps its rows
-    as they are or in one that flows them again at the new width
-    (`reflows`). Each time the terminal is asked once where its cursor is,
+    each of `widths` in turn (60, then 80), as a person drags its window, in
+    a terminal that keeps its rows as they are or in one that flows them
+    again at the new width (`reflows`). Each time the terminal is asked once where its cursor is,
     which tells the two apart, and the prompt and the line are drawn whole
     at the new width where they began, with no stale row, the rows above as
     the terminal has them, and the cursor where it was in the line; then
@@ -86,8 +86,7 @@ def place_in_the_line(screen, prompt, text):
     that begins on the last row of `screen` to begin with `prompt`: the
     rows' cells filled in turn, a wide character that does not fit a row's
     end on the next."""
-    rows, _ = view(screen)
-    y = max(r for r, row in enumerate(rows) if row.startswith(prompt.decode()))
+    y = last_row_beginning(view(screen)[0], prompt.decode())
     x = 0
     for char in text.decode():
         width = wcwidth.wcwidth(char)
@@ -102,7 +101,7 @@ def back_to_the_line(screen, prompt):
     that begins with `prompt`, erasing from there on: the line there written
     anew."""
     rows, (_, y) = view(screen)
-    start = max(r for r, row in enumerate(rows) if row.startswith(prompt.decode()))
+    start = last_row_beginning(rows, prompt.decode())
     return (b"\x1b[%dA" % (y - start) if y > start else b"") + b"\r\x1b[J"
 
 

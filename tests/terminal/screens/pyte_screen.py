@@ -235,18 +235,22 @@ def scrolled_wrongly(cells, x, full, at):
     return None
 
 
+def last_row_beginning(rows, prompt):
+    """The last of `rows` (text) that begins with `prompt`; 0 where none
+    does."""
+    return max((y for y, row in enumerate(rows) if row.startswith(prompt)), default=0)
+
+
 def from_the_prompt(got, wanted, prompt):
     """Two views (rows, cursor) from the last row of each that begins with
     `prompt` on, as many rows above it as both have: for a terminal that
     flows its rows again, where they then stand on the screen depends on
     all it has held, which a transcript does not share."""
-    def start(rows):
-        return max((y for y, row in enumerate(rows) if row.startswith(prompt)), default=0)
-    above = min(start(got[0]), start(wanted[0]))
+    above = min(last_row_beginning(got[0], prompt), last_row_beginning(wanted[0], prompt))
 
     def cut(shown):
         rows, (x, y) = shown
-        top = start(rows) - above
+        top = last_row_beginning(rows, prompt) - above
         return rows[top:], (x, y - top)
     return cut(got), cut(wanted)
 

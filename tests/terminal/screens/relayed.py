@@ -107,14 +107,6 @@ class RelayedScreen:
         if data and self.answer is not None:
             self.answer(data)
 
-    @property
-    def lines(self):
-        return self.size()[0]
-
-    @property
-    def columns(self):
-        return self.size()[1]
-
     def size(self):
         rows, columns, _, _ = struct.unpack("HHHH", fcntl.ioctl(self.tty, termios.TIOCGWINSZ,
                                                                  bytes(8)))
