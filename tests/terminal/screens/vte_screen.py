@@ -84,7 +84,9 @@ class VteScreen:
         # adjustment's value follows them a moment late after a resize.
         adjustment = self.terminal.get_vadjustment()
         top = int(adjustment.get_upper() - adjustment.get_page_size())
-        rows = [self.terminal.get_text_range(top + y, 0, top + y, self.columns - 1, None)[0]
+        # The range ends before its end column: every column up to the
+        # margin, the last one included.
+        rows = [self.terminal.get_text_range(top + y, 0, top + y, self.columns, None)[0]
                 .rstrip("\n") for y in range(self.lines)]
         cursor = self.terminal.get_cursor_position()
         return PaneScreen(rows, cursor.column, cursor.row - top, self.columns)
